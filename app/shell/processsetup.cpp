@@ -1,0 +1,108 @@
+#include "processsetup.h"
+
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QList>
+#include <QSocketNotifier>
+#include <QString>
+
+#include <cfenv>
+#include <cstdio>
+#include <cstdlib>
+
+#if defined(Q_OS_UNIX)
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace orvanta {
+
+namespace {
+
+struct HeldMessage
+{
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+
+QtMessageHandler g_previousHandler = nullptr;
+bool g_holdingMessages = false;
+QList<HeldMessage> g_heldMessages;
+
+void startupMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtFatalMsg && g_holdingMessages) {
+        // Qt's own text runs over many lines; the warning that came before it names the cause.
+        QString cause = text.section(u'\n', 0, 0);
+        for (const HeldMessage &m : std::as_const(g_heldMessages)) {
+            if (m.text.contains(QLatin1String("display"), Qt::CaseInsensitive))
+                cause = m.text.section(u'\n', 0, 0);
+        }
+        std::fprintf(stderr, "orvanta: cannot open the display: %s\n", cause.toLocal8Bit().constData());
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    if (g_holdingMessages) {
+        g_heldMessages.append({type, QByteArray(context.category), text});
+        return;
+    }
+    if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+#if defined(Q_OS_UNIX)
+int g_signalPipe[2] = {-1, -1};
+
+extern "C" void onTerminationSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+void watchTerminationSignals()
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+        return;
+    ::fcntl(g_signalPipe[1], F_SETFL, O_NONBLOCK);
+
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+        char byte;
+        [[maybe_unused]] const auto read = ::read(g_signalPipe[0], &byte, 1);
+        // Leaves every running event loop, an error box's included; nothing is shown.
+        QCoreApplication::exit(0);
+    });
+
+    struct sigaction action = {};
+    action.sa_handler = onTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+        ::sigaction(signal, &action, nullptr);
+}
+#endif
+
+} // namespace
+
+void prepareProcess()
+{
+    std::fesetround(FE_TONEAREST);
+    g_previousHandler = qInstallMessageHandler(startupMessageHandler);
+    g_holdingMessages = true;
+}
+
+void startApplicationShell()
+{
+    g_holdingMessages = false;
+    const QList<HeldMessage> held = std::exchange(g_heldMessages, {});
+    for (const HeldMessage &m : held)
+        startupMessageHandler(m.type, QMessageLogContext(nullptr, 0, nullptr, m.category.constData()), m.text);
+#if defined(Q_OS_UNIX)
+    watchTerminationSignals();
+#endif
+}
+
+} // namespace orvanta

@@ -1,0 +1,15 @@
+#pragma once
+
+namespace orvanta {
+
+// Before the application object exists: the floating-point mode the dial arithmetic relies on,
+// and a message handler that turns Qt's fatal start-up errors (no display) into one line on
+// stderr and exit code 1 instead of an abort.
+void prepareProcess();
+
+// Once the application object exists: releases Qt's messages held back during its construction,
+// reads the weekday names, and makes SIGTERM, SIGHUP and SIGINT (log-off, shut-down, Ctrl+C) end
+// the event loop, nested ones included, with exit code 0.
+void startApplicationShell();
+
+} // namespace orvanta
