@@ -1,0 +1,207 @@
+#include "umontre1.h"
+
+#include "facepicture.h"
+#include "failure.h"
+#include "failureguard.h"
+#include "handsoverlay.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QTimer>
+
+TFmontre1 *Fmontre1 = nullptr;
+
+namespace {
+
+// Ticks are aimed this long after each whole second of the wall clock, so that a tick never reads
+// the end of the second before and the second hand never skips or repeats.
+constexpr int kTickDelayAfterSecondMs = 5;
+
+// Long enough to fall between the size events of an interactive drag, short enough to look
+// immediate when the drag stops.
+constexpr int kWidthRuleDelayMs = 60;
+
+#ifdef ORVANTA_TEST_SEAMS
+bool faultRequested(const char *where)
+{
+    return qgetenv("ORVANTA_TEST_FAULT") == where;
+}
+#else
+constexpr bool faultRequested(const char *) { return false; }
+#endif
+
+// Clears Fmontre1 again when construction is abandoned by an exception.
+struct ConstructionGuard
+{
+    int exceptionsAtStart = std::uncaught_exceptions();
+    ~ConstructionGuard()
+    {
+        if (std::uncaught_exceptions() > exceptionsAtStart)
+            Fmontre1 = nullptr;
+    }
+};
+
+} // namespace
+
+const WeekdayNames &weekdayAbbreviations()
+{
+    static const WeekdayNames names = [] {
+        const QLocale locale;
+        WeekdayNames result;
+        // Qt numbers the days from Monday = 1 to Sunday = 7.
+        for (int day = 1; day <= 7; ++day)
+            result[day % 7] = locale.dayName(day, QLocale::ShortFormat);
+        return result;
+    }();
+    return names;
+}
+
+TFmontre1::TFmontre1(Clock clock, const WeekdayNames &weekdays)
+    : m_clock(std::move(clock))
+    , m_weekdays(weekdays)
+{
+    Fmontre1 = this;
+    ConstructionGuard guard;
+
+    setWindowTitle(QStringLiteral("Zovodivazora Orvanta"));
+    setWindowIcon(QIcon(QStringLiteral(":/clock/icon.png")));
+    setCursor(Qt::ArrowCursor);
+    resize(orvanta::kDesignClientWidth, orvanta::kDesignClientHeight);
+
+    // "System" at 13 pixels; only the date text uses it. The picture's own default face is asked
+    // for, and the font system stands in a plain sans-serif where it does not exist.
+    m_dateFont = QFont(QStringLiteral("MS Sans Serif"));
+    m_dateFont.setStyleHint(QFont::SansSerif);
+    m_dateFont.setPixelSize(13);
+
+    Image2 = new FacePicture(QImage(QStringLiteral(":/clock/face.bmp")), this);
+    image1 = new HandsOverlay(this);
+    auto *layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Image2, 0, 0);
+    layout->addWidget(image1, 0, 0);
+    // The layout must not impose its own minimum on the window; its size is the user's choice.
+    layout->setSizeConstraint(QLayout::SetNoConstraint);
+
+    Timer1 = new QTimer(this);
+    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer1->setSingleShot(false);
+    connect(Timer1, &QTimer::timeout, this, [this] { orvanta::guarded([this] { Timer1Timer(); }); });
+    aimNextTick(m_clock().time());
+    if (!Timer1->isActive() || faultRequested("startup"))
+        throw orvanta::EOutOfResources(QStringLiteral("Pas assez de timers disponibles"));
+
+    m_widthRule = new QTimer(this);
+    m_widthRule->setSingleShot(true);
+    m_widthRule->setInterval(kWidthRuleDelayMs);
+    connect(m_widthRule, &QTimer::timeout, this, [this] { orvanta::guarded([this] { applyWidthRule(); }); });
+
+    orvanta::guarded([this] { FormCreate(); });
+
+    // Centred by the declared outer size, once; the width correction later keeps the left edge.
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.x() + std::max(0, (area.width() - kDeclaredOuterSize.width()) / 2),
+             area.y() + std::max(0, (area.height() - kDeclaredOuterSize.height()) / 2));
+    }
+}
+
+TFmontre1::~TFmontre1()
+{
+    if (Fmontre1 == this)
+        Fmontre1 = nullptr;
+}
+
+void TFmontre1::FormCreate()
+{
+    Geometry = orvanta::DesignDialGeometry();
+    DatePositions = orvanta::DatePositions{};
+}
+
+void TFmontre1::FormResize()
+{
+    m_widthRule->start();
+    Geometry = orvanta::ScaleDialGeometry(width(), height());
+}
+
+void TFmontre1::applyWidthRule()
+{
+    // A minimized window keeps the size it will be restored to; there is nothing to correct.
+    if (windowState() & Qt::WindowMinimized)
+        return;
+    const QRect outer = frameGeometry();
+    const int width = orvanta::ProportionalWidth(outer.height());
+    if (windowState() & Qt::WindowMaximized) {
+        // Window managers hold a maximized window at the full work area, so it becomes a normal
+        // window keeping the maximized left, top and height, and the width follows the height.
+        if (width == outer.width())
+            return;
+        const QMargins frame = m_normalFrame;
+        setWindowState(windowState() & ~Qt::WindowMaximized);
+        setGeometry(outer.left() + frame.left(), outer.top() + frame.top(),
+                    std::max(1, width - frame.left() - frame.right()),
+                    std::max(1, outer.height() - frame.top() - frame.bottom()));
+        return;
+    }
+    m_normalFrame = QMargins(geometry().left() - outer.left(), geometry().top() - outer.top(),
+                             outer.right() - geometry().right(), outer.bottom() - geometry().bottom());
+    // A window system that grants another width answers the repeated request with no size
+    // change, hence no further pass: adjusted requests end after one round.
+    if (width == outer.width())
+        return;
+    const int frameWidth = outer.width() - this->width();
+    // Qt keeps the window's top-left corner when only its size changes.
+    resize(std::max(1, width - frameWidth), height());
+}
+
+void TFmontre1::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    // The first move after showing comes when the window manager has framed the window; the
+    // frame then counts in the outer width.
+    m_widthRule->start();
+}
+
+void TFmontre1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // The hands of the last tick belong to the old size; the next tick draws them anew.
+    image1->clearHands();
+    orvanta::guarded([this] { FormResize(); });
+}
+
+void TFmontre1::Timer1Timer()
+{
+    const QDateTime now = m_clock();
+    aimNextTick(now.time());
+    if (faultRequested("tick"))
+        throw orvanta::EOutOfResources(
+            QStringLiteral("Erreur de création de contexte périphérique fenêtre"));
+
+    const QTime time = now.time();
+    const orvanta::ClockAngles angles =
+        orvanta::ComputeClockAngles(time.hour(), time.minute(), time.second());
+    if (orvanta::DateRedrawNeeded(LastHourAngle, angles.HourAngle)) {
+        writeDate(now.date());
+        LastHourAngle = angles.HourAngle;
+    }
+    image1->setHands(orvanta::BuildHandSegments(Geometry, angles));
+}
+
+void TFmontre1::writeDate(const QDate &date)
+{
+    m_dayCell = Image2->replaceText(m_dayCell, QPoint(DatePositions.DayX, DatePositions.DayY),
+                                    QString::number(date.day()), m_dateFont);
+    m_weekdayCell = Image2->replaceText(m_weekdayCell,
+                                        QPoint(DatePositions.WeekdayX, DatePositions.WeekdayY),
+                                        m_weekdays[date.dayOfWeek() % 7], m_dateFont);
+}
+
+void TFmontre1::aimNextTick(const QTime &now)
+{
+    Timer1->start(1000 - now.msec() + kTickDelayAfterSecondMs);
+}

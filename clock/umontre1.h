@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QWidget>
+
+#include "dial.h"
+
+#include <QDateTime>
+#include <QFont>
+#include <QMargins>
+#include <QRect>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class FacePicture;
+class HandsOverlay;
+class QAction;
+class QMenu;
+class QTimer;
+
+// Short weekday names, Sunday first.
+using WeekdayNames = std::array<QString, 7>;
+
+// Read from the user's locale once, at the first call, and kept for the whole run.
+const WeekdayNames &weekdayAbbreviations();
+
+// The clock window: the face picture, the hands over it, the one-second tick and the context menu.
+class TFmontre1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    using Clock = std::function<QDateTime()>;
+
+    // Throws EOutOfResources when no timer can be had; nothing is shown then.
+    explicit TFmontre1(Clock clock = &QDateTime::currentDateTime,
+                       const WeekdayNames &weekdays = weekdayAbbreviations());
+    ~TFmontre1() override;
+
+    // The declared outer size, by which the window is centred when first shown.
+    static constexpr QSize kDeclaredOuterSize{425, 553};
+
+    // Components, bottom of the stacking order first.
+    FacePicture *Image2 = nullptr;
+    HandsOverlay *image1 = nullptr;
+    QTimer *Timer1 = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QAction *Fermer1 = nullptr;
+    QAction *Icone1 = nullptr;
+    QAction *Toujoursvisible1 = nullptr;
+    QAction *Apropos1 = nullptr;
+
+    std::optional<orvanta::Real48> LastHourAngle;
+    orvanta::DialGeometry Geometry;
+    orvanta::DatePositions DatePositions;
+
+    void Timer1Timer();
+    void FormResize();
+    void FormCreate();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+
+private:
+    void writeDate(const QDate &date);
+    void aimNextTick(const QTime &now);
+    void applyWidthRule();
+
+    // The outer width is corrected shortly after the last size event, not inside it: a window
+    // manager applying a drag of its own would otherwise fight the correction, and the frame's
+    // size is only known once the window manager has framed the window.
+    QTimer *m_widthRule = nullptr;
+    // The frame of the window when neither maximized nor minimized, which a maximized window
+    // gets back when its width is corrected.
+    QMargins m_normalFrame;
+
+    Clock m_clock;
+    WeekdayNames m_weekdays;
+    QFont m_dateFont;
+    QRect m_dayCell;
+    QRect m_weekdayCell;
+};
+
+// The clock window, set as soon as its construction starts and cleared if it fails.
+extern TFmontre1 *Fmontre1;

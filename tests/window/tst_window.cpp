@@ -1,0 +1,313 @@
+#include "facepicture.h"
+#include "failure.h"
+#include "handsoverlay.h"
+#include "umontre1.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using namespace orvanta;
+
+namespace {
+
+const QColor kDateWindow(245, 243, 244);
+const QRect kWeekdayWindow(QPoint(230, 253), QPoint(259, 270));
+const QRect kDayWindow(QPoint(280, 253), QPoint(302, 270));
+
+// A clock the test sets by hand.
+struct FixedClock
+{
+    std::shared_ptr<QDateTime> now = std::make_shared<QDateTime>();
+    TFmontre1::Clock function() const
+    {
+        return [now = now] { return *now; };
+    }
+    void set(const QString &isoTime) { *now = QDateTime::fromString(isoTime, Qt::ISODate); }
+};
+
+const WeekdayNames kNames{"dim.", "lun.", "mar.", "mer.", "jeu.", "ven.", "sam."};
+
+QPoint along(const HandSegment &s, double fraction)
+{
+    return QPoint(qRound(s.From.x + (s.To.x - s.From.x) * fraction),
+                  qRound(s.From.y + (s.To.y - s.From.y) * fraction));
+}
+
+QImage dateArea(const QImage &picture)
+{
+    return picture.copy(kWeekdayWindow.united(kDayWindow).adjusted(-8, -4, 8, 4));
+}
+
+// Thin lines may fall on either side of a rounded mid-point: look one pixel around it.
+bool colourNear(const QImage &image, const QPoint &p, const QColor &colour)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (QColor(image.pixel(p + QPoint(dx, dy))) == colour)
+                return true;
+    return false;
+}
+
+// Waits for the next error box, reads it, and presses OK.
+void answerNextBox(QObject *context, std::function<void(QMessageBox *)> read)
+{
+    auto *poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, read] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            poll->deleteLater();
+            poll->stop();
+            read(box);
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    poll->start(5);
+}
+
+bool hasDarkPixel(const QImage &picture, const QRect &area)
+{
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(picture.pixel(x, y)) < 100)
+                return true;
+    return false;
+}
+
+} // namespace
+
+class TestWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void declaredState();
+    void centredByDeclaredOuterSize();
+    void noHandsAndBlankDateBeforeFirstTick();
+    void handsLieWhereTheArithmeticPutsThem_data();
+    void handsLieWhereTheArithmeticPutsThem();
+    void nextTickWipesPreviousHands();
+    void dateWrittenOncePerMinute();
+    void narrowerTextReplacesWiderOneCompletely();
+    void firstTickAtMidnightWritesDate();
+    void tickIsAimedJustAfterTheSecond();
+    void failingTickShowsBoxAndClockGoesOn();
+    void failedConstructionClearsGlobal();
+};
+
+void TestWindow::declaredState()
+{
+    FixedClock clock;
+    clock.set("2026-03-14T10:10:40");
+    TFmontre1 window(clock.function(), kNames);
+    QCOMPARE(Fmontre1, &window);
+    QCOMPARE(window.windowTitle(), QString("Zovodivazora Orvanta"));
+    QCOMPARE(window.size(), QSize(417, 526));
+    QCOMPARE(window.Geometry, DesignDialGeometry());
+    QCOMPARE(window.DatePositions, DatePositions{});
+    QVERIFY(!window.LastHourAngle);
+    QVERIFY(!window.windowIcon().isNull());
+    QVERIFY(window.Timer1->isActive());
+    QCOMPARE(window.Image2->picture().size(), QSize(416, 526));
+    QCOMPARE(window.image1->geometry(), window.Image2->geometry());
+}
+
+void TestWindow::centredByDeclaredOuterSize()
+{
+    FixedClock clock;
+    clock.set("2026-03-14T10:10:40");
+    TFmontre1 window(clock.function(), kNames);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QCOMPARE(window.pos(), QPoint(screen.x() + qMax(0, (screen.width() - 425) / 2),
+                                  screen.y() + qMax(0, (screen.height() - 553) / 2)));
+}
+
+void TestWindow::noHandsAndBlankDateBeforeFirstTick()
+{
+    FixedClock clock;
+    clock.set("2026-03-14T10:10:40");
+    TFmontre1 window(clock.function(), kNames);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(!window.image1->hands());
+    const QImage shown = window.grab().toImage();
+    QCOMPARE(QColor(shown.pixel(240, 262)), kDateWindow);
+    QCOMPARE(QColor(shown.pixel(290, 262)), kDateWindow);
+}
+
+void TestWindow::handsLieWhereTheArithmeticPutsThem_data()
+{
+    QTest::addColumn<QSize>("clientSize");
+    QTest::addColumn<QString>("time");
+    QTest::newRow("design size, 10:10:40") << QSize(417, 526) << "2026-03-14T10:10:40";
+    QTest::newRow("widened, 03:40:15") << QSize(430, 526) << "2026-03-14T03:40:15";
+    QTest::newRow("small, 20:35:50") << QSize(238, 300) << "2026-03-14T20:35:50";
+    QTest::newRow("large, 07:22:05") << QSize(793, 1000) << "2026-03-14T07:22:05";
+}
+
+void TestWindow::handsLieWhereTheArithmeticPutsThem()
+{
+    QFETCH(QSize, clientSize);
+    QFETCH(QString, time);
+    FixedClock clock;
+    clock.set(time);
+    TFmontre1 window(clock.function(), kNames);
+    window.resize(clientSize);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.Geometry, ScaleDialGeometry(clientSize.width(), clientSize.height()));
+
+    window.Timer1Timer();
+    const QImage shown = window.grab().toImage();
+    const QTime t = QTime::fromString(time.mid(11), "HH:mm:ss");
+    const HandSegments s = BuildHandSegments(window.Geometry, ComputeClockAngles(t.hour(), t.minute(), t.second()));
+
+    const auto colourAt = [&](const QPoint &p) { return QColor(shown.pixel(p)); };
+    // Thick hands between the centre and their yellow marks, the second hand beyond the others.
+    QCOMPARE(colourAt(along(s[2], 0.3)), QColor(Qt::black));
+    QCOMPARE(colourAt(along(s[3], 0.3)), QColor(Qt::black));
+    QCOMPARE(colourAt(along(s[0], 0.7)), QColor(Qt::black));
+    QCOMPARE(colourAt(QPoint(s[1].To.x, s[1].To.y)), QColor(Qt::black));
+    QVERIFY(colourNear(shown, along(s[1], 0.95), Qt::black));
+    QVERIFY(colourNear(shown, along(s[4], 0.5), Qt::yellow));
+    QVERIFY(colourNear(shown, along(s[5], 0.5), Qt::yellow));
+    // Nothing is drawn beyond the second hand's tip.
+    const QPoint beyond = along(s[1], 1.15);
+    if (window.rect().contains(beyond))
+        QCOMPARE(colourAt(beyond), QColor(window.Image2->grab().toImage().pixel(beyond)));
+}
+
+void TestWindow::nextTickWipesPreviousHands()
+{
+    FixedClock clock;
+    clock.set("2026-03-14T10:10:40");
+    TFmontre1 window(clock.function(), kNames);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.Timer1Timer();
+    const HandSegment oldSecond = (*window.image1->hands())[1];
+    clock.set("2026-03-14T10:10:41");
+    window.Timer1Timer();
+
+    const QImage shown = window.grab().toImage();
+    const QImage face = window.Image2->picture();
+    const QPoint p = along(oldSecond, 0.9);
+    QCOMPARE(QColor(shown.pixel(p)), QColor(face.pixel(p)));
+}
+
+void TestWindow::dateWrittenOncePerMinute()
+{
+    FixedClock clock;
+    clock.set("2026-03-28T10:10:40");
+    TFmontre1 window(clock.function(), kNames);
+    window.Timer1Timer();
+    const QImage the28th = window.Image2->picture();
+    QVERIFY(hasDarkPixel(the28th, kDayWindow));
+    QVERIFY(hasDarkPixel(the28th, kWeekdayWindow));
+
+    // Same minute: even a different date is not written until the minute changes.
+    clock.set("2026-04-01T10:10:41");
+    window.Timer1Timer();
+    QCOMPARE(window.Image2->picture(), the28th);
+
+    clock.set("2026-04-01T10:11:00");
+    window.Timer1Timer();
+    QVERIFY(window.Image2->picture() != the28th);
+    QCOMPARE(*window.LastHourAngle, ComputeClockAngles(10, 11, 0).HourAngle);
+}
+
+void TestWindow::narrowerTextReplacesWiderOneCompletely()
+{
+    // "28" and a long weekday first, then "1" and a short one, compared with a window that wrote
+    // "1" and the short name straight away.
+    WeekdayNames names = kNames;
+    names[6] = "samedi";    // 2026-03-28 is a Saturday
+    names[3] = "me";        // 2026-04-01 is a Wednesday
+    FixedClock clock;
+    clock.set("2026-03-28T23:59:59");
+    TFmontre1 replaced(clock.function(), names);
+    replaced.Timer1Timer();
+    clock.set("2026-04-01T00:00:00");
+    replaced.Timer1Timer();
+
+    TFmontre1 fresh(clock.function(), names);
+    fresh.Timer1Timer();
+    QCOMPARE(dateArea(replaced.Image2->picture()), dateArea(fresh.Image2->picture()));
+}
+
+void TestWindow::firstTickAtMidnightWritesDate()
+{
+    FixedClock clock;
+    clock.set("2026-03-14T00:00:00");
+    TFmontre1 window(clock.function(), kNames);
+    window.Timer1Timer();
+    QVERIFY(window.LastHourAngle);
+    QVERIFY(hasDarkPixel(window.Image2->picture(), kDayWindow));
+    QVERIFY(hasDarkPixel(window.Image2->picture(), kWeekdayWindow));
+}
+
+void TestWindow::tickIsAimedJustAfterTheSecond()
+{
+    FixedClock clock;
+    clock.set("2026-03-14T10:10:40.250");
+    TFmontre1 window(clock.function(), kNames);
+    // 750 ms to the next whole second, plus a few.
+    QVERIFY(window.Timer1->interval() > 750 && window.Timer1->interval() < 800);
+    QCOMPARE(window.Timer1->timerType(), Qt::PreciseTimer);
+    clock.set("2026-03-14T10:10:41.998");
+    window.Timer1Timer();
+    QVERIFY(window.Timer1->interval() > 2 && window.Timer1->interval() < 50);
+    QVERIFY(window.Timer1->isActive());
+}
+
+void TestWindow::failingTickShowsBoxAndClockGoesOn()
+{
+    FixedClock clock;
+    clock.set("2026-03-14T10:10:40");
+    bool fail = false;
+    TFmontre1 window([&]() -> QDateTime {
+        if (fail)
+            throw EOutOfResources("Plus de ressources système");
+        return *clock.now;
+    }, kNames);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    fail = true;
+    QString caption, text;
+    bool timerRan = false;
+    answerNextBox(this, [&](QMessageBox *box) {
+        caption = box->windowTitle();
+        text = box->text();
+        timerRan = window.Timer1->isActive();
+    });
+    window.Timer1->setInterval(0);
+    QTRY_VERIFY(!caption.isEmpty());
+    QCOMPARE(caption, QString("VUDIDO Orvanta"));
+    QCOMPARE(text, QString("Plus de ressources système."));
+    QVERIFY(timerRan);
+
+    fail = false;
+    QTRY_VERIFY(window.image1->hands().has_value());
+}
+
+void TestWindow::failedConstructionClearsGlobal()
+{
+    Fmontre1 = nullptr;
+    bool thrown = false;
+    try {
+        TFmontre1 window([]() -> QDateTime { throw EOutOfResources("Pas assez de timers disponibles"); }, kNames);
+    } catch (const EOutOfResources &) {
+        thrown = true;
+    }
+    QVERIFY(thrown);
+    QCOMPARE(Fmontre1, nullptr);
+}
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"
