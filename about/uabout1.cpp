@@ -282,8 +282,18 @@ void TAboutBox1::showEvent(QShowEvent *event)
         if (m_shownBefore || event->spontaneous())
             return;
         m_shownBefore = true;
-        const QRect screenArea = screen()->geometry();
-        move(orvanta::centredOrigin(screenArea, frameGeometry().size()));
+        // Until the window manager has framed the box its frame is unknown; the owner's frame,
+        // already on screen, is the best estimate of it.
+        // While the frame is unknown, Qt places the client area rather than the frame.
+        if (frameGeometry() == geometry() && parentWidget() && parentWidget()->isVisible()) {
+            const QWidget *owner = parentWidget()->window();
+            const QRect ownerFrame = owner->frameGeometry();
+            const QPoint inset = owner->geometry().topLeft() - ownerFrame.topLeft();
+            const QSize outer = size() + ownerFrame.size() - owner->size();
+            move(orvanta::centredOrigin(screen()->geometry(), outer) + inset);
+            return;
+        }
+        move(orvanta::centredOrigin(screen()->geometry(), frameGeometry().size()));
     });
 }
 

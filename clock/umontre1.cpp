@@ -4,10 +4,13 @@
 #include "failure.h"
 #include "failureguard.h"
 #include "handsoverlay.h"
+#include "uabout1.h"
 
 #include <QGridLayout>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
@@ -87,6 +90,8 @@ TFmontre1::TFmontre1(Clock clock, const WeekdayNames &weekdays)
     // The layout must not impose its own minimum on the window; its size is the user's choice.
     layout->setSizeConstraint(QLayout::SetNoConstraint);
 
+    buildPopupMenu();
+
     Timer1 = new QTimer(this);
     Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setSingleShot(false);
@@ -114,6 +119,48 @@ TFmontre1::~TFmontre1()
 {
     if (Fmontre1 == this)
         Fmontre1 = nullptr;
+}
+
+void TFmontre1::buildPopupMenu()
+{
+    PopupMenu1 = new QMenu(this);
+    const auto addItem = [this](const QString &caption, void (TFmontre1::*handler)()) {
+        QAction *item = PopupMenu1->addAction(caption);
+        connect(item, &QAction::triggered, this, [this, handler] { orvanta::guarded([&] { (this->*handler)(); }); });
+        return item;
+    };
+    Fermer1 = addItem(QStringLiteral("Fermer"), &TFmontre1::Fermer1Click);
+    Icone1 = addItem(QStringLiteral("Icone"), &TFmontre1::Icone1Click);
+    Toujoursvisible1 = addItem(QStringLiteral("Avant plan"), &TFmontre1::Toujoursvisible1Click);
+    Apropos1 = addItem(QStringLiteral("A propos"), &TFmontre1::Apropos1Click);
+    connect(image1, &HandsOverlay::contextMenuRequested, PopupMenu1,
+            [this](const QPoint &at) { PopupMenu1->popup(at); });
+}
+
+void TFmontre1::Fermer1Click()
+{
+    close();
+}
+
+void TFmontre1::Icone1Click()
+{
+    setWindowState((windowState() & ~Qt::WindowActive) | Qt::WindowMinimized);
+}
+
+void TFmontre1::Toujoursvisible1Click()
+{
+    const bool onTop = !(windowFlags() & Qt::WindowStaysOnTopHint);
+    // Changing the flag re-creates the native window, hidden; it comes back where it was.
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    show();
+    Toujoursvisible1->setText(onTop ? QStringLiteral("Fenêtre normale") : QStringLiteral("Avant plan"));
+}
+
+void TFmontre1::Apropos1Click()
+{
+    auto *box = new TAboutBox1(this);
+    box->ProductName->setText(QStringLiteral("Zovodivazora Orvanta"));
+    box->show();
 }
 
 void TFmontre1::FormCreate()

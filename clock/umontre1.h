@@ -57,6 +57,10 @@ public:
     orvanta::DatePositions DatePositions;
 
     void Timer1Timer();
+    void Fermer1Click();
+    void Toujoursvisible1Click();
+    void Apropos1Click();
+    void Icone1Click();
     void FormResize();
     void FormCreate();
 
@@ -67,6 +71,7 @@ protected:
 private:
     void writeDate(const QDate &date);
     void aimNextTick(const QTime &now);
+    void buildPopupMenu();
     void applyWidthRule();
 
     // The outer width is corrected shortly after the last size event, not inside it: a window
