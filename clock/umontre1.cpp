@@ -6,6 +6,7 @@
 #include "handsoverlay.h"
 #include "uabout1.h"
 
+#include <QFile>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -32,8 +33,20 @@ bool faultRequested(const char *where)
 {
     return qgetenv("ORVANTA_TEST_FAULT") == where;
 }
+// Appends a line to the file named by ORVANTA_TEST_TRACE each time the date is written, so tests
+// of long runs can count the writes from outside.
+void traceDateWritten(const QDateTime &now)
+{
+    static const QString path = qEnvironmentVariable("ORVANTA_TEST_TRACE");
+    if (path.isEmpty())
+        return;
+    QFile trace(path);
+    if (trace.open(QIODevice::Append | QIODevice::Text))
+        trace.write(now.toString(Qt::ISODate).toUtf8() + '\n');
+}
 #else
 constexpr bool faultRequested(const char *) { return false; }
+void traceDateWritten(const QDateTime &) {}
 #endif
 
 // Clears Fmontre1 again when construction is abandoned by an exception.
@@ -235,6 +248,7 @@ void TFmontre1::Timer1Timer()
     if (orvanta::DateRedrawNeeded(LastHourAngle, angles.HourAngle)) {
         writeDate(now.date());
         LastHourAngle = angles.HourAngle;
+        traceDateWritten(now);
     }
     image1->setHands(orvanta::BuildHandSegments(Geometry, angles));
 }
