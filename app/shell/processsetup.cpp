@@ -41,7 +41,9 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext &context, co
             if (m.text.contains(QLatin1String("display"), Qt::CaseInsensitive))
                 cause = m.text.section(u'\n', 0, 0);
         }
-        std::fprintf(stderr, "orvanta: cannot open the display: %s\n", cause.toLocal8Bit().constData());
+        if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+            cause = QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+        std::fprintf(stderr, "orvanta: cannot open the display: %s\n", qUtf8Printable(cause.trimmed()));
         std::fflush(stderr);
         std::_Exit(1);
     }
