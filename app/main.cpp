@@ -4,12 +4,15 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
     orvanta::prepareProcess();
-    QApplication app(argc, argv);
+    // The command line is ignored, Qt's own options included.
+    int programNameOnly = std::min(argc, 1);
+    QApplication app(programNameOnly, argv);
     orvanta::startApplicationShell();
 
     std::unique_ptr<TFmontre1> window;
