@@ -23,6 +23,7 @@
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -282,19 +283,43 @@ void TAboutBox1::showEvent(QShowEvent *event)
         if (m_shownBefore || event->spontaneous())
             return;
         m_shownBefore = true;
-        // Until the window manager has framed the box its frame is unknown; the owner's frame,
-        // already on screen, is the best estimate of it.
-        // While the frame is unknown, Qt places the client area rather than the frame.
+        // Until the window manager has framed the box its frame is unknown, and Qt places the
+        // client area rather than the frame. The owner's frame, already on screen, is the best
+        // first estimate; the box is centred again once its own frame is known.
         if (frameGeometry() == geometry() && parentWidget() && parentWidget()->isVisible()) {
             const QWidget *owner = parentWidget()->window();
             const QRect ownerFrame = owner->frameGeometry();
             const QPoint inset = owner->geometry().topLeft() - ownerFrame.topLeft();
             const QSize outer = size() + ownerFrame.size() - owner->size();
             move(orvanta::centredOrigin(screen()->geometry(), outer) + inset);
+            awaitFrame();
             return;
         }
         move(orvanta::centredOrigin(screen()->geometry(), frameGeometry().size()));
     });
+}
+
+void TAboutBox1::awaitFrame()
+{
+    // Qt hears of the frame through a property change that raises no event of its own: look
+    // for it a few times, then keep the estimate.
+    constexpr int kLooks = 40;
+    constexpr int kLookIntervalMs = 25;
+    auto *look = new QTimer(this);
+    look->setInterval(kLookIntervalMs);
+    connect(look, &QTimer::timeout, this, [this, look, remaining = kLooks]() mutable {
+        orvanta::guarded([&] {
+            if (frameGeometry() != geometry()) {
+                move(orvanta::centredOrigin(screen()->geometry(), frameGeometry().size()));
+                remaining = 0;
+            }
+            if (--remaining <= 0) {
+                look->stop();
+                look->deleteLater();
+            }
+        });
+    });
+    look->start();
 }
 
 void TAboutBox1::closeEvent(QCloseEvent *event)

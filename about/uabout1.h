@@ -48,6 +48,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void awaitFrame();
+
     bool m_shownBefore = false;
 };
 

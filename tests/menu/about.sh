@@ -1,0 +1,174 @@
+# The about box, the fourth item: a box captioned "A propos", frame and all centred on the screen,
+# transient for the clock and above other windows, naming the product. Each choice opens one more
+# box, exactly over the last; OK closes the box clicked, Enter closes a fresh box, Escape does
+# not, Alt+F4 (openbox's binding) does. The clock ticks on meanwhile.
+#
+# usage: about.sh ORVANTA
+
+source "$(dirname "$0")/../system/lib.sh"
+source "$(dirname "$0")/menu.sh"
+readonly CLOCK=$1
+sys_begin menu-about 50
+sys_start_display
+menu_start_clock "$CLOCK"
+clock=$MENU_CLOCK
+
+# The box is centred on the screen, where the clock starts; the clock goes to the top-left corner
+# so its dial stays in view while boxes are open.
+xdotool windowmove "$clock" 0 0
+end=$(sys_deadline 3)
+until read -r x _ <<<"$(menu_frame "$clock")" && ((x < 20)); do
+    sys_before "$end" || sys_die "the clock did not move to the top-left corner"
+    sleep 0.05
+done
+sleep 0.3
+read -r px py <<<"$(menu_at "$clock" 60 80)"
+read -r sw sh <<<"$(menu_screen)"
+product_font=$(fc-match -f '%{file}' 'Sans Serif:bold')
+
+# open_box NAME: chooses the fourth item and prints the id of the box that appears (one that was
+# not there before).
+open_box() {
+    local before end id
+    before=$(menu_own '^A propos$')
+    menu_open_choose "$px" "$py" 3 1 "$1" || return 1
+    end=$(sys_deadline 3)
+    while :; do
+        for id in $(menu_own '^A propos$'); do
+            grep -qx "$id" <<<"$before" || { echo "$id"; return 0; }
+        done
+        sys_before "$end" || { sys_fail "$1: no new box captioned \"A propos\" within 3 s"; return 1; }
+        sleep 0.05
+    done
+}
+
+# Dark extent of a line of text: "WIDTH GAP_START": its width and where its widest inner blank run
+# (the space between the words) starts, both in pixels.
+text_profile() {
+    convert "$1" -colorspace gray -depth 8 gray:- | od -An -v -tu1 -w1 |
+        awk -v w="$(identify -format %w "$1")" '{ c = (NR - 1) % w; if ($1 < 100) dark[c] = 1 }
+            END { lo = -1; for (c = 0; c < w; c++) if (dark[c]) { if (lo < 0) lo = c; hi = c }
+                  if (lo < 0) { print 0, -1; exit }
+                  best = 0; at = -1
+                  for (c = lo; c <= hi; c++) {
+                      if (dark[c]) { run = 0; continue }
+                      if (++run > best) { best = run; at = c - run + 1 - lo } }
+                  print hi - lo + 1, at }'
+}
+
+# check_box NAME ID: caption, owner, stacking state, centring.
+check_box() {
+    local caption owner end
+    caption=$(sys_caption "$2")
+    [[ $caption == "A propos" ]] || sys_fail "$1: caption \"$caption\""
+    owner=$(xprop -id "$2" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*# //p')
+    if [[ -n $owner ]] && ((owner == clock)); then
+        sys_pass "$1: transient for the clock"
+    else
+        sys_fail "$1: WM_TRANSIENT_FOR is \"$owner\", expected the clock $(printf '0x%x' "$clock")"
+    fi
+    if menu_has_state "$2" _NET_WM_STATE_ABOVE; then
+        sys_pass "$1: _NET_WM_STATE_ABOVE"
+    else
+        sys_fail "$1: _NET_WM_STATE is \"$(menu_net_state "$2")\", expected _NET_WM_STATE_ABOVE"
+    fi
+    end=$(sys_deadline 3)
+    until [[ -n $(xprop -id "$2" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p') ]]; do
+        sys_before "$end" || { sys_fail "$1: never framed by the window manager"; return; }
+        sleep 0.05
+    done
+    sleep 0.3 # a correction of the position would come now
+    local fx fy fw fh
+    read -r fx fy fw fh <<<"$(menu_frame "$2")"
+    local ex=$(((sw - fw) / 2)) ey=$(((sh - fh) / 2))
+    if ((fx - ex <= 1 && ex - fx <= 1 && fy - ey <= 1 && ey - fy <= 1)); then
+        sys_pass "$1: frame ${fw}x$fh at ($fx,$fy), centred on the ${sw}x$sh screen"
+    else
+        sys_fail "$1: frame ${fw}x$fh at ($fx,$fy); centred on the ${sw}x$sh screen it would be at ($ex,$ey) (frame extents $(xprop -id "$2" _NET_FRAME_EXTENTS | sed -n 's/.* = //p'))"
+    fi
+}
+
+# ok_button ID: the middle of the box's OK button on the screen (it sits at 111,213, 77x27).
+ok_button() { menu_at "$1" $((111 + 77 / 2)) $((213 + 27 / 2)); }
+
+# gone ID SECONDS: the box is no longer shown.
+gone() { sys_wait_gone "$1" "$2"; }
+
+if box1=$(open_box "first box"); then
+    check_box "first box" "$box1"
+
+    # The product line, right of the emblem, names the product. It is compared with the same text
+    # drawn by ImageMagick in the font fontconfig gives for a bold sans serif: same width and the
+    # same place for the space between the words, to within a few pixels.
+    png=$(sys_shot "$box1" about)
+    convert "$png" -crop 170x15+118+22 +repage "$SYS_WORK/product-line.png"
+    convert -background white -fill black -font "$product_font" -density 72 -pointsize 11 \
+        label:"Zovodivazora Orvanta" "$SYS_WORK/product-expected.png"
+    read -r got_w got_gap <<<"$(text_profile "$SYS_WORK/product-line.png")"
+    read -r want_w want_gap <<<"$(text_profile "$SYS_WORK/product-expected.png")"
+    if ((got_w - want_w <= 3 && want_w - got_w <= 3 && got_gap - want_gap <= 3 && want_gap - got_gap <= 3)); then
+        sys_pass "first box: product line ${got_w} px wide, word gap at $got_gap: as \"Zovodivazora Orvanta\""
+    else
+        sys_fail "first box: product line ${got_w} px wide, word gap at $got_gap; \"Zovodivazora Orvanta\" would be $want_w px, gap at $want_gap ($png)"
+    fi
+
+    menu_check_ticking "$clock" "one box open"
+
+    if box2=$(open_box "second box"); then
+        check_box "second box" "$box2"
+        f1=$(menu_frame "$box1") f2=$(menu_frame "$box2")
+        c1=$(menu_client "$box1") c2=$(menu_client "$box2")
+        if [[ $f1 == "$f2" && $c1 == "$c2" ]]; then
+            sys_pass "two boxes exactly on top of each other ($f1)"
+        else
+            sys_fail "two boxes: frames $f1 and $f2, client areas $c1 and $c2: expected the same"
+        fi
+        menu_above "$box2" "$box1" || sys_fail "the second box is not above the first: $(xprop -root _NET_CLIENT_LIST_STACKING)"
+
+        # OK on the top box closes that one only.
+        read -r ox oy <<<"$(ok_button "$box2")"
+        xdotool mousemove "$ox" "$oy"
+        sleep 0.2
+        xdotool click 1
+        if gone "$box2" 2; then
+            sys_pass "OK closed the box on top"
+        else
+            sys_fail "the box on top is still there after clicking its OK button at ($ox,$oy)"
+        fi
+        if xwininfo -id "$box1" 2>/dev/null | grep -q IsViewable; then
+            sys_pass "the other box stays"
+        else
+            sys_fail "clicking OK on the top box closed the other box too"
+        fi
+
+        # Enter on the remaining, untouched box.
+        sys_key "$box1" Return
+        if gone "$box1" 2; then sys_pass "Enter closed a fresh box"; else sys_fail "Enter did not close a fresh box"; fi
+    fi
+
+    # Escape does nothing; Alt+F4 closes the box, not the clock.
+    if box3=$(open_box "third box"); then
+        sys_key "$box3" Escape
+        sleep 1
+        if xwininfo -id "$box3" 2>/dev/null | grep -q IsViewable; then
+            sys_pass "Escape left the box open"
+        else
+            sys_fail "Escape closed the box"
+            # Alt+F4 must not reach the clock instead.
+            box3=$(open_box "fourth box") || box3=""
+        fi
+    fi
+    if [[ -n ${box3:-} ]]; then
+        sys_key "$box3" alt+F4
+        if gone "$box3" 2; then sys_pass "Alt+F4 closed the box"; else sys_fail "Alt+F4 did not close the box"; fi
+        sleep 0.3
+        if kill -0 "$SYS_CLOCK_PID" 2>/dev/null && [[ -n $(menu_own "$MENU_CAPTION") ]]; then
+            menu_check_ticking "$clock" "after the boxes"
+        else
+            sys_fail "the clock window is gone after Alt+F4 on the about box"
+        fi
+    fi
+fi
+
+[[ -s $SYS_WORK/clock.stderr ]] && sys_fail "the clock wrote to stderr: $(head -c 300 "$SYS_WORK/clock.stderr")"
+true

@@ -1,0 +1,158 @@
+# The stay-on-top switch, the third item: "Avant plan" puts the clock above normal windows
+# (_NET_WM_STATE_ABOVE) where it was, with its size and caption, hands back at once; the item then
+# reads otherwise ("Fenêtre normale") and choosing it puts the clock back among normal windows.
+# Another program's window (xclock) is raised over the clock to see the stacking.
+#
+# usage: ontop.sh ORVANTA
+
+source "$(dirname "$0")/../system/lib.sh"
+source "$(dirname "$0")/menu.sh"
+readonly CLOCK=$1
+sys_begin menu-ontop 50
+command -v xclock >/dev/null || sys_die "xclock is not installed (package x11-apps)"
+sys_start_display
+menu_start_clock "$CLOCK"
+clock=$MENU_CLOCK
+read -r cx cy cw _ <<<"$(menu_client "$clock")"
+
+# The other window overlaps the clock's top-left corner, away from the dial and from where the
+# menu opens.
+xclock -geometry "160x160+$((cx - 60))+$((cy - 40))" >"$SYS_WORK/xclock.log" 2>&1 &
+SYS_PIDS+=($!)
+xclock_pid=$!
+end=$(sys_deadline 10)
+until other=$(xdotool search --onlyvisible --pid "$xclock_pid" 2>/dev/null | head -1) && [[ -n $other ]]; do
+    sys_before "$end" || sys_die "xclock did not appear"
+    sleep 0.05
+done
+
+# raise_other: the user brings xclock to the front (it takes no keyboard focus, so the window
+# manager only raises it); gives the stacking a moment to change.
+raise_other() {
+    xdotool windowactivate "$other" 2>/dev/null || true
+    sleep 0.5
+}
+
+# Without the switch a normal window does go over the clock; otherwise the check after it would
+# prove nothing.
+raise_other
+menu_above "$other" "$clock" || sys_die "raising xclock did not put it above the normal clock: $(xprop -root _NET_CLIENT_LIST_STACKING)"
+
+frame0=$(menu_frame "$clock")
+client0=$(menu_client "$clock")
+caption0=$(sys_caption "$clock")
+read -r px py <<<"$(menu_at "$clock" $((cw - 160)) 40)"
+
+# menu_rows_of MENU NAME: screenshot of the open menu, the checksums of its items' captions.
+menu_rows_of() {
+    local png
+    png=$(sys_shot "$1" "$2")
+    menu_rows "$png" 100
+}
+
+# choose_switch NAME BUTTON ROWS_VAR WIDTH_VAR: opens the menu, keeps its item checksums and width,
+# chooses the third item.
+choose_switch() {
+    local menu
+    menu=$(menu_open "$px" "$py") || { sys_fail "$1: no menu opened on a right click at ($px,$py)"; return 1; }
+    printf -v "$3" '%s' "$(menu_rows_of "$menu" "menu-$1")"
+    printf -v "$4" '%s' "$(menu_client "$menu" | awk '{ print $3 }')"
+    menu_choose "$menu" 2 "$2" || { sys_fail "$1: the menu stayed open after clicking the third item"; return 1; }
+}
+
+# wait_clock NAME WANT_ABOVE: finds the clock window again (the switch re-creates it) once it is
+# visible with or without _NET_WM_STATE_ABOVE; then checks place, size and caption.
+wait_clock() {
+    local end id=""
+    end=$(sys_deadline 3)
+    while :; do
+        id=$(menu_own "$MENU_CAPTION" | head -1)
+        if [[ -n $id ]]; then
+            if [[ $2 == yes ]] && menu_has_state "$id" _NET_WM_STATE_ABOVE; then break; fi
+            if [[ $2 == no ]] && ! menu_has_state "$id" _NET_WM_STATE_ABOVE; then break; fi
+        fi
+        sys_before "$end" || break
+        sleep 0.05
+    done
+    if [[ -z $id ]]; then
+        sys_fail "$1: no visible clock window 3 s later"
+        return 1
+    fi
+    clock=$id
+    # The hands of the old window may be gone; the next tick, within a second, draws them again.
+    local png
+    if png=$(menu_wait_hands "$clock" "$1-hands" 1.2); then
+        sys_pass "$1: hands drawn within 1.2 s of the window coming back"
+    else
+        sys_fail "$1: no hands 1.2 s after the window came back ($png)"
+    fi
+    if [[ $2 == yes ]]; then
+        if menu_has_state "$clock" _NET_WM_STATE_ABOVE; then
+            sys_pass "$1: _NET_WM_STATE_ABOVE set"
+        else
+            sys_fail "$1: _NET_WM_STATE is \"$(menu_net_state "$clock")\", expected _NET_WM_STATE_ABOVE"
+        fi
+    elif menu_has_state "$clock" _NET_WM_STATE_ABOVE; then
+        sys_fail "$1: _NET_WM_STATE_ABOVE still set"
+    else
+        sys_pass "$1: _NET_WM_STATE_ABOVE removed"
+    fi
+    sleep 0.3 # a deferred width correction would come within 60 ms
+    menu_check_same "$1" "$frame0" "$(menu_frame "$clock")" "frame (x y w h)"
+    menu_check_same "$1" "$client0" "$(menu_client "$clock")" "client area (x y w h)"
+    menu_check_same "$1" "$caption0" "$(sys_caption "$clock")" "caption"
+}
+
+# On top. (choose_switch sets rows_* and width_* through printf -v.)
+# shellcheck disable=SC2154
+if choose_switch on-top 1 rows_normal width_normal && wait_clock on-top yes; then
+    menu_check_ticking "$clock" "on top"
+    raise_other
+    if menu_above "$clock" "$other"; then
+        sys_pass "on top: the clock stays above xclock raised by the user"
+    else
+        sys_fail "on top: xclock went above the clock: $(xprop -root _NET_CLIENT_LIST_STACKING)"
+    fi
+
+    # The item now offers the way back: the third caption changed (to the longer "Fenêtre
+    # normale"), the other three did not.
+    if choose_switch back 3 rows_top width_top && wait_clock back no; then
+        mapfile -t a <<<"$rows_normal"
+        mapfile -t b <<<"$rows_top"
+        if [[ ${a[0]} == "${b[0]}" && ${a[1]} == "${b[1]}" && ${a[3]} == "${b[3]}" ]]; then
+            sys_pass "on top: first, second and fourth captions unchanged"
+        else
+            sys_fail "on top: the first, second or fourth caption changed (menu-on-top.png, menu-back.png)"
+        fi
+        if [[ ${a[2]} != "${b[2]}" ]] && ((width_top > width_normal)); then
+            sys_pass "on top: the third caption changed and the menu widened ($width_normal -> $width_top px)"
+        else
+            sys_fail "on top: expected the third caption to change to a longer one; menu $width_normal -> $width_top px wide (menu-on-top.png, menu-back.png)"
+        fi
+        menu_check_ticking "$clock" "normal again"
+        raise_other
+        if menu_above "$other" "$clock"; then
+            sys_pass "normal again: xclock raised by the user goes above the clock"
+        else
+            sys_fail "normal again: the clock still stays above xclock: $(xprop -root _NET_CLIENT_LIST_STACKING)"
+        fi
+
+        # And the item reads as at first again.
+        if menu=$(menu_open "$px" "$py"); then
+            rows_again=$(menu_rows_of "$menu" menu-again)
+            if [[ $rows_again == "$rows_normal" ]]; then
+                sys_pass "normal again: the menu reads as at first"
+            else
+                sys_fail "normal again: the menu's captions differ from the first time (menu-on-top.png, menu-again.png)"
+            fi
+            xdotool key --clearmodifiers Escape
+            sys_wait_gone "$menu" 2 || sys_fail "Escape did not close the menu"
+        else
+            sys_fail "normal again: no menu opened on a right click at ($px,$py)"
+        fi
+    fi
+fi
+
+kill -0 "$SYS_CLOCK_PID" 2>/dev/null || sys_fail "the clock ended during the test"
+[[ -s $SYS_WORK/clock.stderr ]] && sys_fail "the clock wrote to stderr: $(head -c 300 "$SYS_WORK/clock.stderr")"
+true

@@ -1,0 +1,123 @@
+# Opening the context menu with the right button, as a user would: the press alone opens nothing,
+# the release opens the menu with its top-left corner at the pointer, wherever on the face; four
+# items, one caption per equal share of the menu's height. Then "Icone" (the second item)
+# iconifies the clock, and restoring it gives back the same place and size, hands ticking.
+#
+# usage: open.sh ORVANTA
+
+source "$(dirname "$0")/../system/lib.sh"
+source "$(dirname "$0")/menu.sh"
+readonly CLOCK=$1
+sys_begin menu-open 45
+sys_start_display
+menu_start_clock "$CLOCK"
+clock=$MENU_CLOCK
+read -r _ _ cw ch <<<"$(menu_client "$clock")"
+
+# Points of the face, in the client area: near the top-left corner and towards the bottom-right.
+for place in "40 60" "$((cw - 170)) $((ch - 120))"; do
+    # shellcheck disable=SC2086 # two numbers
+    read -r px py <<<"$(menu_at "$clock" $place)"
+    before=$(menu_visible)
+    before_class=$(xdotool search --onlyvisible --class '^orvanta$' 2>/dev/null | sort -n || true)
+    xdotool mousemove "$px" "$py"
+    sleep 0.15
+    xdotool mousedown 3
+    sleep 0.8
+    if [[ $(menu_visible) != "$before" ||
+        $(xdotool search --onlyvisible --class '^orvanta$' 2>/dev/null | sort -n || true) != "$before_class" ]]; then
+        sys_fail "($px,$py): a window opened on the right-button press, before the release"
+    else
+        sys_pass "($px,$py): the press alone opens nothing"
+    fi
+    xdotool mouseup 3
+    menu=""
+    end=$(sys_deadline 3)
+    while [[ -z $menu ]] && sys_before "$end"; do
+        for id in $(menu_visible); do
+            grep -qx "$id" <<<"$before" || menu=$id
+        done
+        sleep 0.05
+    done
+    if [[ -z $menu ]]; then
+        sys_fail "($px,$py): no menu opened on the release"
+        continue
+    fi
+    menu_override_redirect "$menu" || sys_fail "($px,$py): the window that opened is not a popup (not override-redirect)"
+    read -r mx my mw mh <<<"$(menu_client "$menu")"
+    if [[ "$mx $my" == "$px $py" ]]; then
+        sys_pass "($px,$py): the menu's top-left corner is at the pointer"
+    else
+        sys_fail "($px,$py): the menu's top-left corner is at ($mx,$my), the pointer at ($px,$py)"
+    fi
+
+    # One caption per equal share of the height, in the middle of it: where menu_choose clicks.
+    png=$(sys_shot "$menu" "menu-$px-$py")
+    step=$((mh / MENU_ITEMS))
+    bands=$(convert "$png" -crop "$((mw - 6))x${mh}+3+0" +repage -colorspace gray -depth 8 gray:- |
+        od -An -v -tu1 -w1 |
+        awk -v w=$((mw - 6)) '{ r = int((NR - 1) / w); if ($1 < 100) dark[r] = 1; last = r }
+            END { for (r = 0; r <= last + 1; r++) {
+                      if (dark[r] && !in_band) { from = r; in_band = 1 }
+                      if (!dark[r] && in_band) { printf "%d %d\n", from, r - 1; in_band = 0 } } }')
+    if (($(wc -l <<<"$bands") != MENU_ITEMS)) || ((mh % MENU_ITEMS > 1)); then
+        sys_fail "($px,$py): expected $MENU_ITEMS captions in a ${mw}x$mh menu, found text rows $(paste -sd ' ' <<<"$bands" | tr ' ' ,) ($png)"
+    else
+        i=0 misplaced=""
+        while read -r from to; do
+            slot_mid=$((i * step + step / 2))
+            (((from + to) / 2 - slot_mid <= 3 && slot_mid - (from + to) / 2 <= 3)) ||
+                misplaced+=" item $i: rows $from-$to, expected around $slot_mid;"
+            i=$((i + 1))
+        done <<<"$bands"
+        if [[ -n $misplaced ]]; then
+            sys_fail "($px,$py): captions off their share of the menu:$misplaced ($png)"
+        else
+            sys_pass "($px,$py): four captions, one in the middle of each quarter of the ${mh}-pixel menu"
+        fi
+    fi
+    # An open menu holds the keyboard; the key goes to it whichever window has the focus.
+    xdotool key --clearmodifiers Escape
+    sys_wait_gone "$menu" 2 || sys_fail "($px,$py): Escape did not close the menu"
+done
+
+# "Icone", the second item, chosen with the left button.
+read -r frame_before <<<"$(menu_frame "$clock")"
+read -r client_before <<<"$(menu_client "$clock")"
+read -r px py <<<"$(menu_at "$clock" 60 80)"
+if menu_open_choose "$px" "$py" 1 1 "Icone"; then
+    end=$(sys_deadline 3)
+    until [[ $(menu_wm_state "$clock") == Iconic ]] || ! sys_before "$end"; do sleep 0.05; done
+    state=$(menu_wm_state "$clock")
+    if [[ $state == Iconic ]]; then
+        sys_pass "Icone: WM_STATE Iconic"
+    else
+        sys_fail "Icone: WM_STATE is \"$state\", expected Iconic"
+    fi
+    if menu_has_state "$clock" _NET_WM_STATE_HIDDEN; then
+        sys_pass "Icone: _NET_WM_STATE_HIDDEN"
+    else
+        sys_fail "Icone: _NET_WM_STATE is \"$(menu_net_state "$clock")\", expected _NET_WM_STATE_HIDDEN"
+    fi
+    left=$(menu_visible)
+    [[ -z $left ]] || sys_fail "Icone: windows of the clock still visible: $left"
+
+    # Restored by the user through the window manager (as from a task bar).
+    xdotool windowactivate "$clock" 2>/dev/null || true
+    end=$(sys_deadline 3)
+    until [[ $(menu_wm_state "$clock") == Normal ]] && xwininfo -id "$clock" | grep -q IsViewable; do
+        sys_before "$end" || break
+        sleep 0.05
+    done
+    sleep 0.3 # a deferred width correction would come within 60 ms
+    state=$(menu_wm_state "$clock")
+    [[ $state == Normal ]] || sys_fail "restored: WM_STATE is \"$state\", expected Normal"
+    menu_has_state "$clock" _NET_WM_STATE_HIDDEN && sys_fail "restored: still _NET_WM_STATE_HIDDEN"
+    menu_check_same restored "$frame_before" "$(menu_frame "$clock")" "frame (x y w h)"
+    menu_check_same restored "$client_before" "$(menu_client "$clock")" "client area (x y w h)"
+    menu_check_ticking "$clock" restored
+fi
+
+kill -0 "$SYS_CLOCK_PID" 2>/dev/null || sys_fail "the clock ended during the test"
+[[ -s $SYS_WORK/clock.stderr ]] && sys_fail "the clock wrote to stderr: $(head -c 300 "$SYS_WORK/clock.stderr")"
+true
