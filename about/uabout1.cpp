@@ -24,6 +24,7 @@
 #include <QStylePainter>
 #include <QTextDocument>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -309,8 +310,11 @@ void TAboutBox1::awaitFrame()
     look->setInterval(kLookIntervalMs);
     connect(look, &QTimer::timeout, this, [this, look, remaining = kLooks]() mutable {
         orvanta::guarded([&] {
-            if (frameGeometry() != geometry()) {
-                move(orvanta::centredOrigin(screen()->geometry(), frameGeometry().size()));
+            // The window's own margins: the widget's cached frame is only refreshed by a move.
+            const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+            if (!frame.isNull()) {
+                windowHandle()->setFramePosition(
+                    orvanta::centredOrigin(screen()->geometry(), size().grownBy(frame)));
                 remaining = 0;
             }
             if (--remaining <= 0) {

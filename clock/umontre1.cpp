@@ -15,6 +15,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 TFmontre1 *Fmontre1 = nullptr;
 
@@ -193,29 +194,30 @@ void TFmontre1::applyWidthRule()
     // A minimized window keeps the size it will be restored to; there is nothing to correct.
     if (windowState() & Qt::WindowMinimized)
         return;
-    const QRect outer = frameGeometry();
+    // The window's own frame margins, re-read after each configure notification: the widget's
+    // cached frame lags behind when a window manager changes the frame after the size (maximizing).
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const QRect outer = geometry().marginsAdded(frame);
     const int width = orvanta::ProportionalWidth(outer.height());
     if (windowState() & Qt::WindowMaximized) {
         // Window managers hold a maximized window at the full work area, so it becomes a normal
         // window keeping the maximized left, top and height, and the width follows the height.
         if (width == outer.width())
             return;
-        const QMargins frame = m_normalFrame;
+        const QMargins normal = m_normalFrame;
         setWindowState(windowState() & ~Qt::WindowMaximized);
-        setGeometry(outer.left() + frame.left(), outer.top() + frame.top(),
-                    std::max(1, width - frame.left() - frame.right()),
-                    std::max(1, outer.height() - frame.top() - frame.bottom()));
+        setGeometry(outer.left() + normal.left(), outer.top() + normal.top(),
+                    std::max(1, width - normal.left() - normal.right()),
+                    std::max(1, outer.height() - normal.top() - normal.bottom()));
         return;
     }
-    m_normalFrame = QMargins(geometry().left() - outer.left(), geometry().top() - outer.top(),
-                             outer.right() - geometry().right(), outer.bottom() - geometry().bottom());
+    m_normalFrame = frame;
     // A window system that grants another width answers the repeated request with no size
     // change, hence no further pass: adjusted requests end after one round.
     if (width == outer.width())
         return;
-    const int frameWidth = outer.width() - this->width();
     // Qt keeps the window's top-left corner when only its size changes.
-    resize(std::max(1, width - frameWidth), height());
+    resize(std::max(1, width - frame.left() - frame.right()), height());
 }
 
 void TFmontre1::moveEvent(QMoveEvent *event)

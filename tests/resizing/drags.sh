@@ -1,0 +1,68 @@
+# The user drags the window's borders and corners with the mouse: whatever the drag, once it
+# ends the outer width is the outer height × 417 div 526 and the left edge stays where the drag
+# left it. A side border alone cannot change the size: the right one springs back, the left one
+# moves the window. Some drags rest half-way, so the correction also runs in the middle of a drag.
+#
+# usage: drags.sh ORVANTA DIALPROBE
+
+source "$(dirname "$0")/../system/lib.sh"
+source "$(dirname "$0")/wm.sh"
+readonly CLOCK=$1
+sys_begin drags 70
+
+wm_start_clock "2026-03-01 10:08:37" "$CLOCK"
+id=$WM_ID
+
+# The cases run one after the other, each from where the one before left the window, so long as
+# that follows the rule and lies well inside the screen, where openbox's edge resistance cannot
+# bend a drag; else from this client area.
+readonly BASE="400 200 400 500"
+read -r screen_w screen_h <<<"$(xwininfo -root | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w, h }')"
+
+# case | edge or corner pressed | pointer dx | dy | rest half-way (s)
+readonly CASES=(
+    "right border out|right|60|0|"
+    "right border in, resting mid-drag|right|-80|0|0.4"
+    "left border out|left|-50|0|"
+    "left border in, resting mid-drag|left|70|0|0.4"
+    "top border up|top|0|-40|"
+    "bottom border up, resting mid-drag|bottom|0|-80|0.4"
+    "top-left corner out|top-left|-30|-30|"
+    "top-right corner out|top-right|30|-40|"
+    "bottom-left corner out|bottom-left|-30|40|"
+    "bottom-right corner in|bottom-right|-50|-60|"
+)
+
+for case in "${CASES[@]}"; do
+    IFS='|' read -r name edge dx dy pause <<<"$case"
+    read -r l0 t0 w0 h0 <<<"$(wm_outer "$id")"
+    if [[ $w0 != $(wm_rule_width "$h0") ]] || ((l0 < 100 || t0 < 100 ||
+        l0 + w0 > screen_w - 100 || t0 + h0 > screen_h - 100)); then
+        # shellcheck disable=SC2086
+        wm_place "$id" $BASE
+        read -r l0 t0 w0 h0 <<<"$(wm_outer "$id")"
+        if [[ $w0 != $(wm_rule_width "$h0") ]]; then
+            sys_fail "$name: placed at $l0 $t0 $w0 $h0 (left top width height), the width is not $(wm_rule_width "$h0")"
+            continue
+        fi
+    fi
+    from="$l0 $t0 $w0 $h0"
+
+    x=$((l0 + w0 / 2)) y=$((t0 + h0 / 2))
+    l=$l0 t=$t0 h=$h0
+    [[ $edge == *left* ]] && x=$l0 l=$((l0 + dx))
+    [[ $edge == *right* ]] && x=$((l0 + w0 - 1))
+    [[ $edge == top* ]] && y=$t0 t=$((t0 + dy)) h=$((h0 - dy))
+    [[ $edge == bottom* ]] && y=$((t0 + h0 - 1)) h=$((h0 + dy))
+    # A side border alone leaves the height, hence the width, as they were.
+    w=$(wm_rule_width "$h")
+
+    wm_drag "$x" "$y" "$dx" "$dy" "$pause"
+    if ! outer=$(wm_settle "$id" 5); then
+        sys_fail "$name: the geometry was still changing 5 s after the drag (last: $outer)"
+        continue
+    fi
+    wm_expect "$name (from $from, pointer moved by $dx,$dy)" "$l $t $w $h" "$outer"
+done
+
+wm_clock_alive || sys_fail "the clock is no longer running after the drags"

@@ -1,0 +1,176 @@
+# Where the window first shows, and where the hands go when the window is not at the design size.
+# The window is centred for a declared outer size of 425 x 553 and then narrowed or widened to the
+# rule's width with its left edge kept, so its client area is not the design 417 x 526: the hands
+# of the very first tick must already be where the dial arithmetic puts them for the real client
+# size, and so must the hands after the user resizes the window, smaller or larger, with nothing
+# left where the hands of the old size were. The time is frozen, so every tick draws the same hands.
+#
+# usage: hands.sh ORVANTA DIALPROBE
+
+source "$(dirname "$0")/../system/lib.sh"
+source "$(dirname "$0")/wm.sh"
+readonly CLOCK=$1 PROBE=$2
+sys_begin hands 60
+
+# At this time the hands lie apart from each other and from the date windows, and none is near
+# horizontal, so that a client area only wider than the design one moves every hand.
+readonly TIME="10:08:28"
+read -r -a HMS <<<"${TIME//:/ }"
+
+# Places to look at along the segments the probe gives ("fromX fromY toX toY pen r g b", in
+# drawing order: second hand's tail, second hand, hour hand, minute hand, hour mark, minute mark):
+# "WHAT X Y R G B RADIUS" per line. The thick hands must cover the pixel nearest the line exactly,
+# short of where the yellow marks lie over them; the one-pixel lines may fall half a pixel to either
+# side.
+check_points() {
+    awk '
+        function at(what, t, radius) {
+            printf "%s@%.2f %d %d %d %d %d %d\n", what, t, int(x0 + t * (x1 - x0) + 0.5),
+                int(y0 + t * (y1 - y0) + 0.5), r, g, b, radius
+        }
+        { x0 = $1; y0 = $2; x1 = $3; y1 = $4; r = $6; g = $7; b = $8 }
+        NR == 1 { at("second-tail", 0.9, 0) }
+        NR == 2 { at("second-hand", 0.3, 1); at("second-hand", 0.6, 1); at("second-hand", 0.9, 1) }
+        NR == 3 { at("hour-hand", 0.25, 0); at("hour-hand", 0.45, 0) }
+        NR == 4 { at("minute-hand", 0.25, 0); at("minute-hand", 0.5, 0) }
+        NR == 5 { at("hour-mark", 0.2, 1); at("hour-mark", 0.5, 1); at("hour-mark", 0.8, 1) }
+        NR == 6 { at("minute-mark", 0.2, 1); at("minute-mark", 0.5, 1); at("minute-mark", 0.8, 1) }' "$1"
+}
+
+# far_from SEGMENTS X Y DISTANCE: whether every segment of the file lies farther than DISTANCE
+# pixels (plus half its pen) from (X, Y).
+far_from() {
+    awk -v px="$2" -v py="$3" -v d="$4" '
+        { dx = $3 - $1; dy = $4 - $2; len2 = dx * dx + dy * dy
+          t = len2 ? ((px - $1) * dx + (py - $2) * dy) / len2 : 0; t = t < 0 ? 0 : (t > 1 ? 1 : t)
+          ex = $1 + t * dx - px; ey = $2 + t * dy - py; reach = d + $5 / 2
+          if (ex * ex + ey * ey <= reach * reach) near = 1 }
+        END { exit near }' "$1"
+}
+
+# segments_for "W H" FILE: the probe's segments for that client size.
+segments_for() {
+    # shellcheck disable=SC2086
+    "$PROBE" "${HMS[@]}" $1 >"$2" || sys_die "the dial probe failed for a $1 client area"
+}
+
+# hour_hand_drawn PNG SEGMENTS: whether the hour hand of those segments is in the screenshot.
+hour_hand_drawn() {
+    local x y
+    read -r _ x y _ <<<"$(check_points "$2" | grep -m1 '^hour-hand')"
+    sys_has_colour "$1" "$x" "$y" "0 0 0" 0
+}
+
+# check_hands CASE PNG SEGMENTS SIZE [OLD_SEGMENTS]: every check point has its colour. With
+# OLD_SEGMENTS (the hands of the size before), each hand must have a check point away from all the
+# old hands, or the check could not tell new hands from old ones; and no old check point that lies
+# away from the new hands may still show its colour.
+check_hands() {
+    local name=$1 png=$2 segments=$3 size=$4 old=${5:-} what x y r g b radius failed=0
+    local -A apart=()
+    while read -r what x y r g b radius; do
+        [[ -n $old ]] && far_from "$old" "$x" "$y" 2 && apart[${what%@*}]=1
+        if ! sys_has_colour "$png" "$x" "$y" "$r $g $b" "$radius"; then
+            sys_fail "$name: $what: expected $r,$g,$b within $radius px of ($x,$y) in a $size client area, found $(sys_pixel "$png" "$x" "$y") at that pixel ($png)"
+            failed=1
+        fi
+    done < <(check_points "$segments")
+    if [[ -n $old ]]; then
+        for what in second-tail second-hand hour-hand minute-hand hour-mark minute-mark; do
+            [[ -n ${apart[$what]:-} ]] ||
+                sys_die "$name: every check point of the $what lies on the hands of the old size too; pick another time or size"
+        done
+        while read -r what x y r g b radius; do
+            far_from "$segments" "$x" "$y" 3 || continue
+            if sys_has_colour "$png" "$x" "$y" "$r $g $b" "$radius"; then
+                sys_fail "$name: $r,$g,$b is still at ($x,$y), where the $what of the old size was and no hand of the new size passes ($png)"
+                failed=1
+            fi
+        done < <(check_points "$old")
+    fi
+    ((failed)) || sys_pass "$name: the hands are where the dial arithmetic puts them for a $size client area"
+}
+
+# shoot_drawn NAME SIZE SEGMENTS: screenshots until the hour hand is drawn (at most 3 s: the hands
+# come back at the next tick after a resize); prints the last screenshot's path.
+shoot_drawn() {
+    local end png
+    end=$(sys_deadline 3)
+    while :; do
+        png=$(sys_shot "$id" "$1")
+        hour_hand_drawn "$png" "$3" && break
+        sys_before "$end" || break
+        sleep 0.2
+    done
+    echo "$png"
+}
+
+sys_start_display
+sys_start_clock_at "2026-03-01 $TIME" "$CLOCK"
+id=$(sys_wait_window '^Zovodivazora Orvanta$' 20) || sys_die "the clock window did not appear within 20 s"
+
+# The first tick: screenshots from the moment the window shows, each taken while the client size
+# stayed the same, until one shows hands in a client area other than the design one. A tick drawn
+# before the width correction legitimately shows the design-size hands in a design-size client
+# area, and is passed over; in any other client area the design-size hands are a fault.
+segments_for "417 526" "$SYS_WORK/design.segments"
+end=$(sys_deadline 4)
+first_png="" first_size=""
+n=0
+while sys_before "$end"; do
+    n=$((n + 1))
+    size=$(sys_client_size "$id")
+    png=$(sys_shot "$id" "first-$n")
+    [[ $(sys_client_size "$id") == "$size" && $size != "417 526" ]] || continue
+    segments_for "$size" "$SYS_WORK/first.segments"
+    if hour_hand_drawn "$png" "$SYS_WORK/first.segments"; then
+        first_png=$png first_size=$size
+        break
+    fi
+    if hour_hand_drawn "$png" "$SYS_WORK/design.segments"; then
+        sys_fail "first tick: the hands are drawn for the design size 417 526 in a $size client area ($png)"
+        first_png=wrong
+        break
+    fi
+done
+
+# Where it showed: centred for the declared outer size, then the width corrected, left edge kept.
+outer=$(wm_settle "$id" 5) || sys_fail "first showing: the geometry was still changing 5 s after showing (last: $outer)"
+read -r screen_w screen_h <<<"$(xwininfo -root | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w, h }')"
+read -r _ _ frame_t frame_b <<<"$(wm_frame "$id")"
+h=$((526 + frame_t + frame_b))
+wm_expect "first showing on a $screen_w x $screen_h screen" \
+    "$(((screen_w - 425) / 2)) $(((screen_h - 553) / 2)) $(wm_rule_width "$h") $h" "$outer"
+size=$(sys_client_size "$id")
+
+if [[ $first_png == wrong ]]; then
+    : # reported above
+elif [[ -z $first_png ]]; then
+    sys_fail "first tick: no hands drawn in a client area other than 417 526 within 4 s of showing (last screenshot: $png, client area $size)"
+elif [[ $first_size != "$size" ]]; then
+    sys_fail "first tick: drawn in a $first_size client area, which then became $size"
+else
+    check_hands "first tick" "$first_png" "$SYS_WORK/first.segments" "$size" "$SYS_WORK/design.segments"
+fi
+
+# The user resizes the window, smaller then larger than the design size.
+previous=$SYS_WORK/first.segments
+for asked in "300 380" "600 760"; do
+    read -r _ ch <<<"$asked"
+    # shellcheck disable=SC2086
+    xdotool windowsize "$id" $asked
+    end=$(sys_deadline 5)
+    until read -r _ h <<<"$(sys_client_size "$id")"; [[ $h == "$ch" ]]; do
+        sys_before "$end" || { sys_fail "resized to $asked: the client area stays $(sys_client_size "$id")"; continue 2; }
+        sleep 0.1
+    done
+    outer=$(wm_settle "$id" 5) || { sys_fail "resized to $asked: still changing 5 s later (last: $outer)"; continue; }
+    size=$(sys_client_size "$id")
+    segments=$SYS_WORK/${asked// /x}.segments
+    segments_for "$size" "$segments"
+    png=$(shoot_drawn "${asked// /x}" "$size" "$segments")
+    check_hands "resized to $asked (client area $size, outer $outer)" "$png" "$segments" "$size" "$previous"
+    previous=$segments
+done
+
+wm_clock_alive || sys_fail "the clock is no longer running"
