@@ -1,0 +1,45 @@
+# Shared by scripts/run-clock and scripts/run-tests: the Debian packages each needs, installed
+# only when missing.
+
+# To build the clock.
+# Qt's X11 platform plugin is only a recommendation of Qt's libraries, so it is named here.
+BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-svg-dev fonts-dejavu-core)
+# To show it on a virtual display and take a screenshot when there is no real one.
+VIRTUAL_DISPLAY_PACKAGES=(xvfb xauth openbox x11-utils imagemagick)
+# For the tests: the above, a fixed wall clock, and tools that drive windows as a user does.
+TEST_PACKAGES=(xdotool wmctrl faketime libfaketime x11-apps tzdata valgrind
+    # What the packaging tests check the installed files and the Debian package with.
+    desktop-file-utils appstream lintian dpkg-dev man-db binutils
+    # A Wayland session with XWayland, and Qt's Wayland plugin that the clock must not pick there.
+    weston xwayland qt6-wayland)
+
+REPO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+say() { printf '==> %s\n' "$*" >&2; }
+
+# ensure_packages PACKAGE...: installs those not yet installed, updating the package lists first.
+ensure_packages() {
+    local missing=() package
+    for package in "$@"; do
+        [[ $(dpkg-query -W -f='${db:Status-Abbrev}' "$package" 2>/dev/null) == ii* ]] ||
+            missing+=("$package")
+    done
+    [[ ${#missing[@]} -eq 0 ]] && return 0
+    local sudo=()
+    if [[ $(id -u) -ne 0 ]]; then
+        command -v sudo >/dev/null || { say "need root or sudo to install: ${missing[*]}"; exit 1; }
+        sudo=(sudo)
+    fi
+    say "installing ${missing[*]}"
+    "${sudo[@]}" apt-get update
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
+        apt-get install -y --no-install-recommends "${missing[@]}"
+}
+
+# configure_and_build DIR [CMAKE OPTION...]
+configure_and_build() {
+    local dir=$1
+    shift
+    cmake -S "$REPO_ROOT" -B "$REPO_ROOT/$dir" "$@"
+    cmake --build "$REPO_ROOT/$dir" -j2
+}

@@ -1,0 +1,45 @@
+# Every way a user or the system ends the clock gives exit code 0 at once, with nothing shown:
+# the three termination signals, Alt+F4 and the window manager's close request (the title bar's
+# close button sends the same).
+#
+# usage: exit.sh ORVANTA DIALPROBE
+
+source "$(dirname "$0")/lib.sh"
+readonly CLOCK=$1
+sys_begin exit 80
+sys_start_display
+
+# case name | how to end it
+readonly CASES=(
+    "SIGTERM|kill -TERM \$SYS_CLOCK_PID"
+    "SIGHUP|kill -HUP \$SYS_CLOCK_PID"
+    "SIGINT|kill -INT \$SYS_CLOCK_PID"
+    "Alt+F4|sys_key \$id alt+F4"
+    "close request|wmctrl -i -c \$id"
+)
+
+for case in "${CASES[@]}"; do
+    name=${case%%|*} action=${case#*|}
+    sys_start_clock_at "2026-03-14 10:10:40" "$CLOCK"
+    if ! id=$(sys_wait_window '^Zovodivazora Orvanta$' 10); then
+        sys_fail "$name: the clock window did not appear"
+        sys_stop_clock
+        continue
+    fi
+    sleep 1.5 # past the first ticks: the clock is running, not starting
+    eval "$action"
+    sys_wait_clock_exit 3
+    others=$(sys_windows '.' | grep -vx "$id" || true)
+    if [[ -z $SYS_CLOCK_RC ]]; then
+        sys_fail "$name: the clock still runs 3 s later${others:+; windows open: $(for w in $others; do sys_caption "$w"; done | paste -sd ,)}"
+        sys_shot "$id" "${name// /-}" >/dev/null || true
+        sys_stop_clock
+    elif [[ $SYS_CLOCK_RC != 0 ]]; then
+        sys_fail "$name: exit code $SYS_CLOCK_RC, expected 0"
+    else
+        sys_pass "$name: exit code 0"
+    fi
+    if [[ -s $SYS_WORK/clock.stderr ]]; then
+        sys_fail "$name: the clock wrote to stderr: $(head -c 300 "$SYS_WORK/clock.stderr")"
+    fi
+done

@@ -1,0 +1,36 @@
+# A tick that fails shows one error box captioned with the application title; failures while it is
+# open go to stderr instead of more boxes; once the user closes it the next failing tick shows a
+# new one.
+#
+# usage: fault_tick.sh ORVANTA DIALPROBE
+
+source "$(dirname "$0")/lib.sh"
+readonly CLOCK=$1
+readonly MESSAGE="Erreur de création de contexte périphérique fenêtre"
+sys_begin fault_tick 60
+sys_start_display
+
+sys_start_clock_at "2026-03-14 10:10:40" ORVANTA_TEST_FAULT=tick "$CLOCK"
+sys_wait_window '^Zovodivazora Orvanta$' 10 >/dev/null || sys_fail "no clock window within 10 s"
+box=$(sys_wait_window '^VUDIDO Orvanta$' 5) || {
+    sys_fail "no box captioned \"VUDIDO Orvanta\" within 5 s"
+    exit 1
+}
+caption=$(sys_caption "$box")
+[[ $caption == "VUDIDO Orvanta" ]] || sys_fail "box caption is \"$caption\""
+sys_shot "$box" box >/dev/null
+sleep 3
+boxes=$(sys_windows '^VUDIDO Orvanta$' | wc -l)
+if [[ $boxes == 1 ]]; then sys_pass "one box after 3 s"; else sys_fail "$boxes boxes after 3 s, expected 1"; fi
+logged=$(grep -cF "$MESSAGE" "$SYS_WORK/clock.stderr" || true)
+if ((logged >= 2)); then
+    sys_pass "$logged further failures on stderr"
+else
+    sys_fail "$logged failures on stderr after 3 s with the box open, expected at least 2"
+fi
+
+sys_key "$box" Return
+sys_wait_gone "$box" 3 || sys_fail "the box is still shown 3 s after Return"
+sys_wait_window '^VUDIDO Orvanta$' 3 >/dev/null || sys_fail "no new box within 3 s after closing the first"
+sys_alive "$SYS_CLOCK_PID" || sys_fail "the program ended after a tick failure"
+[[ -n $(sys_windows '^Zovodivazora Orvanta$') ]] || sys_fail "the clock window is gone"

@@ -1,0 +1,302 @@
+# Harness for the tests that run the real program as a user would: a private X display with a
+# window manager, the clock started under a fixed time, windows found by caption, screenshots read
+# pixel by pixel. Sourced by each test script; every helper that waits has its own time limit and
+# everything started here is killed when the script ends, however it ends. Set ORVANTA_SYSTEST_KEEP
+# to keep the screenshots of a passing run too.
+
+set -euo pipefail
+
+SYS_PIDS=()       # processes started in the background, killed on exit
+SYS_WORK=""       # scratch folder: logs and screenshots, kept when the test fails
+SYS_FAILURES=0
+SYS_ARGS=("$@") # the test script's arguments, to run it again under a deadline
+SYS_CLOCK_PID=""
+SYS_CLOCK_RC=""
+
+sys_log() { printf '%s\n' "$*" >&2; }
+
+# A check that failed: reported, counted, and the test goes on so one run shows every fault.
+sys_fail() {
+    SYS_FAILURES=$((SYS_FAILURES + 1))
+    printf 'FAIL: %s\n' "$*" >&2
+}
+
+# The harness itself cannot go on.
+sys_die() {
+    SYS_FAILURES=$((SYS_FAILURES + 1))
+    printf 'ERROR: %s\n' "$*" >&2
+    exit 1
+}
+
+sys_pass() { printf 'ok: %s\n' "$*"; }
+
+# Whether the process runs: it exists and has not exited (an exited child that has not been
+# reaped yet still answers kill -0).
+sys_alive() {
+    local stat
+    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    stat=${stat##*) }
+    [[ ${stat%% *} != Z ]]
+}
+
+sys_end() {
+    local rc=$?
+    trap - EXIT INT TERM HUP
+    # Last started first: the clock goes before its window manager and display.
+    local i pid
+    for ((i = ${#SYS_PIDS[@]} - 1; i >= 0; i--)); do
+        pid=${SYS_PIDS[i]}
+        kill -TERM "$pid" 2>/dev/null || continue
+        for _ in 1 2 3 4 5 6 7 8 9 10; do sys_alive "$pid" || break; sleep 0.1; done
+        kill -KILL "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
+    if [[ $rc -ne 0 || $SYS_FAILURES -ne 0 ]]; then
+        if ((SYS_FAILURES)); then
+            sys_log "$SYS_NAME: $SYS_FAILURES failed check(s); logs and screenshots kept in $SYS_WORK"
+        else
+            sys_log "$SYS_NAME: stopped by a failing command (exit code $rc); logs and screenshots kept in $SYS_WORK"
+        fi
+        local f
+        for f in "$SYS_WORK"/*.png; do [[ -e $f ]] && sys_log "  screenshot: $f"; done
+        for f in "$SYS_WORK"/*.stderr; do
+            [[ -s $f ]] && { sys_log "  $f:"; sed 's/^/    /' "$f" >&2; }
+        done
+        exit 1
+    fi
+    if [[ -n ${ORVANTA_SYSTEST_KEEP:-} ]]; then
+        printf '%s: all checks passed; logs and screenshots kept in %s\n' "$SYS_NAME" "$SYS_WORK"
+    else
+        rm -rf "$SYS_WORK"
+        printf '%s: all checks passed\n' "$SYS_NAME"
+    fi
+    exit 0
+}
+
+# sys_begin NAME DEADLINE_SECONDS: runs the rest of the script under `timeout`, so it can never
+# outlive its deadline even if a helper blocks; then the scratch folder and the clean-up trap.
+sys_begin() {
+    if [[ -z ${SYS_DEADLINE_SET:-} ]]; then
+        SYS_DEADLINE_SET=1 exec timeout -k 10 "$2" bash "$0" "${SYS_ARGS[@]}"
+    fi
+    SYS_NAME=$1
+    SYS_WORK=$(mktemp -d "${TMPDIR:-/tmp}/orvanta-$1.XXXXXX")
+    trap sys_end EXIT
+    # shellcheck disable=SC2064 # the deadline is meant to be expanded now
+    trap "sys_die 'stopped by a signal (deadline of $2 s reached, or interrupted)'" INT TERM HUP
+    local tool
+    for tool in Xvfb openbox xdotool xprop xwininfo import convert identify od; do
+        command -v "$tool" >/dev/null || sys_die "$tool is not installed (scripts/run-tests installs it)"
+    done
+    # Own runtime and settings folders: no warning about a missing runtime folder, and no user
+    # configuration (window manager key bindings, Qt settings) can change what the tests see.
+    export XDG_RUNTIME_DIR=$SYS_WORK/runtime XDG_CONFIG_HOME=$SYS_WORK/config
+    export XDG_CACHE_HOME=$SYS_WORK/cache XDG_DATA_HOME=$SYS_WORK/data
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
+    unset WAYLAND_DISPLAY QT_QPA_PLATFORM LANGUAGE SESSION_MANAGER
+    local locale_var
+    for locale_var in $(compgen -e | grep '^LC_' || true); do unset "$locale_var"; done
+}
+
+# Monotonic seconds with milliseconds, for deadlines.
+sys_now() { awk '{ print $1 }' /proc/uptime; }
+sys_before() { awk -v now="$(sys_now)" -v end="$1" 'BEGIN { exit !(now < end) }'; }
+sys_deadline() { awk -v now="$(sys_now)" -v s="$1" 'BEGIN { printf "%.2f", now + s }'; }
+
+# A private X server on the first free display number (the server picks it and reports it), and
+# openbox, whose default key bindings close the active window on Alt+F4. Other X servers come and
+# go on this machine; a display that turns out unusable, or run by someone else's window manager,
+# is dropped and another one started.
+sys_start_display() {
+    local attempt
+    for attempt in 1 2 3; do
+        sys_try_display "$attempt" && return 0
+        sys_log "display attempt $attempt failed, trying another one"
+    done
+    sys_die "no usable X display (see $SYS_WORK/xvfb-*.log and openbox-*.log)"
+}
+
+sys_try_display() {
+    local numfile=$SYS_WORK/display-number-$1 xvfb openbox end
+    : >"$numfile"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" \
+        >"$SYS_WORK/xvfb-$1.log" 2>&1 &
+    xvfb=$!
+    SYS_PIDS+=("$xvfb")
+    end=$(sys_deadline 15)
+    while [[ ! -s $numfile ]]; do
+        sys_alive "$xvfb" && sys_before "$end" || return 1
+        sleep 0.05
+    done
+    DISPLAY=":$(tr -dc 0-9 <"$numfile")"
+    export DISPLAY
+    openbox --sm-disable >"$SYS_WORK/openbox-$1.log" 2>&1 &
+    openbox=$!
+    SYS_PIDS+=("$openbox")
+    # openbox names itself early in its start-up but ignores windows mapped before it has set up
+    # the desktops; the work area is among the last properties it sets.
+    end=$(sys_deadline 15)
+    until xprop -root _NET_WORKAREA 2>/dev/null | grep -q ' = '; do
+        if ! sys_alive "$openbox" || ! sys_before "$end"; then
+            kill "$openbox" "$xvfb" 2>/dev/null || true
+            return 1
+        fi
+        sleep 0.05
+    done
+    if [[ $(xprop -root _OPENBOX_PID 2>/dev/null) != *" = $openbox" ]]; then
+        kill "$openbox" "$xvfb" 2>/dev/null || true
+        return 1
+    fi
+}
+
+# The preload library that fakes the wall clock.
+sys_faketime_lib() {
+    local lib
+    for lib in /usr/lib/*/faketime/libfaketimeMT.so.1 /usr/lib/faketime/libfaketimeMT.so.1; do
+        [[ -e $lib ]] && { echo "$lib"; return 0; }
+    done
+    sys_die "libfaketimeMT.so.1 not found (package libfaketime)"
+}
+
+SYS_FONTS_CONF=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/fonts.conf
+
+# sys_start_clock [VAR=value ...] BINARY [ARGS ...]: starts the clock in the background with
+# LANG=C, TZ=UTC and the fonts of fonts.conf unless given otherwise; its stderr goes to
+# $SYS_WORK/clock.stderr.
+sys_start_clock() {
+    SYS_CLOCK_RC=""
+    env LANG=C TZ=UTC FONTCONFIG_FILE="$SYS_FONTS_CONF" "$@" >"$SYS_WORK/clock.stdout" 2>"$SYS_WORK/clock.stderr" &
+    SYS_CLOCK_PID=$!
+    SYS_PIDS+=("$SYS_CLOCK_PID")
+}
+
+# sys_start_clock_at TIME [VAR=value ...] BINARY: the same with the wall clock frozen at TIME
+# ("2026-03-01 10:08:37"), or started there and running on when TIME begins with "@". Qt's timers
+# run on the monotonic clock, which must stay real or a frozen clock would never tick.
+sys_start_clock_at() {
+    local lib
+    lib=$(sys_faketime_lib)
+    sys_start_clock "LD_PRELOAD=$lib" "FAKETIME=$1" FAKETIME_DONT_FAKE_MONOTONIC=1 "${@:2}"
+}
+
+# sys_wait_clock_exit SECONDS: waits for the clock to end; sets SYS_CLOCK_RC (empty if it is
+# still running when the time is up).
+sys_wait_clock_exit() {
+    local end
+    end=$(sys_deadline "$1")
+    SYS_CLOCK_RC=""
+    while sys_alive "$SYS_CLOCK_PID"; do
+        sys_before "$end" || return 0
+        sleep 0.05
+    done
+    local rc=0
+    wait "$SYS_CLOCK_PID" || rc=$?
+    SYS_CLOCK_RC=$rc
+}
+
+sys_stop_clock() {
+    [[ -n $SYS_CLOCK_PID ]] || return 0
+    kill -KILL "$SYS_CLOCK_PID" 2>/dev/null || true
+    wait "$SYS_CLOCK_PID" 2>/dev/null || true
+}
+
+# Visible windows whose caption matches the extended regular expression, one id a line.
+sys_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
+
+# sys_wait_window REGEX SECONDS: prints the id of the first visible window so captioned.
+sys_wait_window() {
+    local end ids
+    end=$(sys_deadline "$2")
+    while :; do
+        ids=$(sys_windows "$1")
+        [[ -n $ids ]] && { echo "${ids%%$'\n'*}"; return 0; }
+        sys_before "$end" || return 1
+        sleep 0.05
+    done
+}
+
+# sys_wait_gone ID SECONDS: succeeds once the window is no longer mapped.
+sys_wait_gone() {
+    local end
+    end=$(sys_deadline "$2")
+    while xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; do
+        sys_before "$end" || return 1
+        sleep 0.05
+    done
+}
+
+# The caption as the window manager reads it (UTF-8 name, else the legacy name).
+sys_caption() {
+    local line
+    line=$(xprop -id "$1" _NET_WM_NAME 2>/dev/null | grep ' = ' ||
+        xprop -id "$1" WM_NAME 2>/dev/null | grep ' = ' || true)
+    line=${line#*= \"}
+    printf '%s\n' "${line%\"}"
+}
+
+# "WIDTH HEIGHT" of the window's client area.
+sys_client_size() {
+    xwininfo -id "$1" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w, h }'
+}
+
+# "LEFT RIGHT TOP BOTTOM": the widths of the window manager's frame around the window.
+sys_frame_extents() {
+    xprop -id "$1" _NET_FRAME_EXTENTS | awk -F' = ' '{ gsub(",", "", $2); print $2 }'
+}
+
+# sys_shot ID NAME: screenshot of the window's client area into $SYS_WORK/NAME.png; also keeps a
+# raw RGB copy for pixel reads. Prints the PNG's path.
+sys_shot() {
+    local png=$SYS_WORK/$2.png
+    import -window "$1" "png:$png" 2>"$SYS_WORK/import.log" ||
+        sys_die "screenshot of window $1 failed (see $SYS_WORK/import.log)"
+    convert "$png" -depth 8 "rgb:$png.rgb"
+    echo "$png"
+}
+
+# sys_pixel PNG X Y: "R G B" of one pixel of a screenshot taken by sys_shot.
+sys_pixel() {
+    local width
+    width=$(identify -format '%w' "$1")
+    od -An -tu1 -j $((($3 * width + $2) * 3)) -N3 "$1.rgb" | awk '{ print $1, $2, $3 }'
+}
+
+# sys_has_colour PNG X Y "R G B" RADIUS: whether that colour occurs within RADIUS pixels (a square)
+# of (X, Y); a one-pixel line may be rasterised half a pixel either side of the exact line.
+sys_has_colour() {
+    local side=$((2 * $5 + 1))
+    convert "$1" -crop "${side}x${side}+$(($2 - $5))+$(($3 - $5))" +repage -depth 8 rgb:- |
+        od -An -v -tu1 -w3 | awk -v c="$4" '$1 " " $2 " " $3 == c { found = 1 } END { exit !found }'
+}
+
+# sys_dark_region PNG X0 Y0 X1 Y1: what dark pixels (grey below 100) the inclusive rectangle holds,
+# as "COUNT LEFTMOST RIGHTMOST MASK" where MASK is a checksum of the dark/light pattern; columns are
+# relative to X0, and -1 -1 when there is nothing dark.
+sys_dark_region() {
+    local w=$(($4 - $2 + 1)) h=$(($5 - $3 + 1))
+    convert "$1" -crop "${w}x${h}+$2+$3" +repage -colorspace gray -depth 8 gray:- |
+        od -An -v -tu1 -w1 |
+        awk -v w="$w" '
+            { col = (NR - 1) % w; dark = $1 < 100; mask = mask (dark ? "#" : ".")
+              if (dark) { n++; if (lo == "" || col < lo) lo = col; if (hi == "" || col > hi) hi = col } }
+            END { if (n == 0) { lo = -1; hi = -1 }
+                  # A cheap checksum keeps the line short; only equality is ever asked of it.
+                  s = 0; for (i = 1; i <= length(mask); i++) s = (s * 31 + (substr(mask, i, 1) == "#" ? 7 : 3)) % 1000000007
+                  print n + 0, lo, hi, s }'
+}
+
+# sys_picture_box CLIENT_W CLIENT_H PX0 PY0 PX1 PY1: the client rectangle that shows the inclusive
+# face-picture rectangle (416 x 526 picture stretched to the client, nearest neighbour).
+sys_picture_box() {
+    awk -v cw="$1" -v ch="$2" -v x0="$3" -v y0="$4" -v x1="$5" -v y1="$6" '
+        function ceil(v) { return v == int(v) ? v : int(v) + 1 }
+        BEGIN { print ceil(x0 * cw / 416), ceil(y0 * ch / 526), ceil((x1 + 1) * cw / 416) - 1, ceil((y1 + 1) * ch / 526) - 1 }'
+}
+
+# Presses KEY in the window through the X server, as a keyboard would: the window manager's
+# bindings see it, unlike an event sent to the window.
+sys_key() {
+    xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1" >/dev/null 2>&1 || true
+    xdotool key --clearmodifiers "$2"
+}
