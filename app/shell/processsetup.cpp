@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QList>
 #include <QSocketNotifier>
 #include <QString>
@@ -87,11 +88,26 @@ void watchTerminationSignals()
 }
 #endif
 
+// Placement, stacking and the outer-size rule need X11, so in a Wayland session the window goes
+// through XWayland whenever there is an X display, even where Qt's Wayland plugin is installed.
+// A platform the user names stands; with no X display, Qt chooses.
+void choosePlatform()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
 } // namespace
 
 void prepareProcess()
 {
     std::fesetround(FE_TONEAREST);
+    choosePlatform();
+    // How task bars tie the window to the installed desktop entry and its icon: the class part of
+    // WM_CLASS (StartupWMClass) on X11, whatever the executable is called, and the app id on
+    // Wayland. Both must match packaging/.
+    QCoreApplication::setApplicationName(QStringLiteral("orvanta"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("example.vudido.Orvanta"));
     g_previousHandler = qInstallMessageHandler(startupMessageHandler);
     g_holdingMessages = true;
 }

@@ -1,12 +1,15 @@
-// Checks the committed artwork against what the clock program relies on:
-// picture formats, the exact date apertures, and a dial centred on the pivot.
+// Checks the committed artwork against what the clock program relies on: picture formats,
+// the exact date apertures, a dial centred on the pivot, and desktop icons that are the scalable
+// picture at each size.
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRect>
 #include <QSet>
+#include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
@@ -21,6 +24,14 @@ const QString SourceDir = QStringLiteral(ORVANTA_SOURCE_DIR);
 const QString FacePath = QStringLiteral("clock/artwork/face.bmp");
 const QString IconPath = QStringLiteral("clock/artwork/icon.png");
 const QString EmblemPath = QStringLiteral("about/artwork/emblem.bmp");
+// The desktop icon theme's sizes and its scalable picture, installed by packaging/.
+const QList<int> DesktopIconSizes{16, 22, 24, 32, 48, 64, 128, 256};
+const QString ScalableIconPath = QStringLiteral("packaging/icons/scalable.svg");
+
+QString desktopIconPath(int size)
+{
+    return QStringLiteral("packaging/icons/%1x%1.png").arg(size);
+}
 
 constexpr QRgb WindowColour = 0xfff5f3f4; // (245, 243, 244)
 // Inclusive pixel ranges the clock program prints the date into.
@@ -87,6 +98,9 @@ private slots:
     void hourIndicesCentreOnPivot();
 
     void iconIsOpaquePalettePng();
+
+    void desktopIconMatchesScalable_data();
+    void desktopIconMatchesScalable();
 
     void committedMatchesGenerator_data();
     void committedMatchesGenerator();
@@ -266,6 +280,59 @@ void TestArtwork::iconIsOpaquePalettePng()
     QVERIFY(colours.size() >= 8);
 }
 
+void TestArtwork::desktopIconMatchesScalable_data()
+{
+    QTest::addColumn<int>("size");
+
+    for (int size : DesktopIconSizes)
+        QTest::addRow("%dx%d", size, size) << size;
+}
+
+// Each theme size is the scalable picture drawn at that size: the right pixel size (icon themes
+// look a file up by its folder's size), opaque, and what an SVG renderer makes of the SVG.
+void TestArtwork::desktopIconMatchesScalable()
+{
+    QFETCH(int, size);
+
+    const QImage icon = load(desktopIconPath(size));
+    QVERIFY2(!icon.isNull(), qPrintable(desktopIconPath(size)));
+    QCOMPARE(icon.size(), QSize(size, size));
+    QVERIFY(!icon.hasAlphaChannel());
+
+    QSvgRenderer svg(QDir(SourceDir).filePath(ScalableIconPath));
+    QVERIFY(svg.isValid());
+    QCOMPARE(svg.viewBoxF(), QRectF(0, 0, 32, 32));
+    // Rendered large and reduced, as the generator does, so only the two drawings differ.
+    constexpr int Supersample = 8;
+    QImage big(size * Supersample, size * Supersample, QImage::Format_ARGB32_Premultiplied);
+    big.fill(Qt::black);
+    {
+        QPainter p(&big);
+        p.setRenderHint(QPainter::Antialiasing);
+        svg.render(&p);
+    }
+    const QImage rendered = big.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .convertToFormat(QImage::Format_RGB32);
+    const QImage reference = icon.convertToFormat(QImage::Format_RGB32);
+
+    double total = 0;
+    int worst = 0;
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const QRgb a = reference.pixel(x, y);
+            const QRgb b = rendered.pixel(x, y);
+            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b))});
+            total += d;
+            worst = std::max(worst, d);
+        }
+    }
+    const double mean = total / (size * size);
+    // Two antialiasing methods differ by a level or two; a missing or moved detail by far more.
+    QVERIFY2(mean <= 2 && worst <= 24,
+             qPrintable(QStringLiteral("mean difference %1, worst %2").arg(mean).arg(worst)));
+}
+
 void TestArtwork::committedMatchesGenerator_data()
 {
     QTest::addColumn<QString>("path");
@@ -273,6 +340,9 @@ void TestArtwork::committedMatchesGenerator_data()
     QTest::newRow("face") << FacePath;
     QTest::newRow("icon") << IconPath;
     QTest::newRow("emblem") << EmblemPath;
+    for (int size : DesktopIconSizes)
+        QTest::addRow("desktop icon %d", size) << desktopIconPath(size);
+    QTest::newRow("scalable icon") << ScalableIconPath;
 }
 
 void TestArtwork::committedMatchesGenerator()

@@ -3,11 +3,14 @@
 #include "palette.h"
 #include "raster.h"
 
+#include <QBuffer>
 #include <QConicalGradient>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QRegularExpression>
+#include <QSvgGenerator>
 
 #include <cmath>
 
@@ -110,16 +113,44 @@ void paint(QPainter &p, double size)
     p.restore();
 }
 
-QImage render(int size)
+QImage renderFullColour(int size)
 {
     constexpr int Supersample = 8;
     QImage rgb = renderSupersampled(QSize(size, size), Supersample,
                                     [size](QPainter &p) { paint(p, size); });
     rgb.setDotsPerMeterX(2835);
     rgb.setDotsPerMeterY(2835);
+    return rgb;
+}
+
+QImage render(int size)
+{
     PaletteOptions options;
     options.size = 16;
-    return quantise(rgb, options);
+    return quantise(renderFullColour(size), options);
+}
+
+QByteArray renderSvg()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setSize(QSize(int(Grid), int(Grid)));
+    svg.setViewBox(QRectF(0, 0, Grid, Grid));
+    svg.setTitle(QStringLiteral("VUDIDO Orvanta"));
+    svg.setDescription(QStringLiteral("A wristwatch showing ten past ten"));
+    QPainter p(&svg);
+    paint(p, Grid);
+    p.end();
+
+    // Qt writes the size in millimetres and an unset font (size -1) on every group; an icon
+    // wants pixels and no font.
+    QString text = QString::fromUtf8(buffer.data());
+    text.replace(QRegularExpression(QStringLiteral(R"(width="[^"]*mm" height="[^"]*mm")")),
+                 QStringLiteral(R"(width="%1" height="%1")").arg(int(Grid)));
+    text.remove(QRegularExpression(QStringLiteral(R"(\n?font-family="[^"]*" font-size="-1"[^\n]*)")));
+    return text.toUtf8();
 }
 
 } // namespace artwork::icon

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 
 class QPainter;
@@ -10,7 +11,14 @@ namespace artwork::icon {
 // vector drawing, so the same call serves every raster size or an SVG device.
 void paint(QPainter &p, double size);
 
-// Antialiased at 8x, then reduced to an opaque 16-colour palette.
+// Antialiased at 8x, then reduced to an opaque 16-colour palette: the window icon.
 QImage render(int size);
+
+// Antialiased at 8x in full colour: the desktop's icon theme, where the larger sizes would band
+// in 16 colours.
+QImage renderFullColour(int size);
+
+// The same drawing as an SVG document on a Grid x Grid view box, for the theme's scalable size.
+QByteArray renderSvg();
 
 } // namespace artwork::icon

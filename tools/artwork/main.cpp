@@ -1,11 +1,12 @@
-// Draws the clock's artwork: the watch face, the window icon and the
-// about-box emblem. The committed pictures are this program's output.
+// Draws the clock's artwork: the watch face, the window icon, the about-box
+// emblem and the desktop icons. The committed pictures are this program's output.
 
 #include "emblem.h"
 #include "icon.h"
 #include "watchface.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QString>
 
@@ -23,18 +24,30 @@ bool save(const QImage &image, const QString &path, const char *format)
     return true;
 }
 
+bool save(const QByteArray &data, const QString &path)
+{
+    QFile file(path);
+    if (data.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(data) != data.size() || !file.flush()) {
+        std::fprintf(stderr, "orvanta-artwork: cannot write %s\n", qPrintable(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    std::printf("wrote %s\n", qPrintable(QDir::toNativeSeparators(path)));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc != 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: orvanta-artwork SOURCE_DIR\n"
-                             "Writes clock/artwork/face.bmp, clock/artwork/icon.png and\n"
-                             "about/artwork/emblem.bmp under SOURCE_DIR.\n");
+                             "Writes clock/artwork/face.bmp, clock/artwork/icon.png,\n"
+                             "about/artwork/emblem.bmp and packaging/icons/ under SOURCE_DIR.\n");
         return 2;
     }
     const QDir root(QString::fromLocal8Bit(argv[1]));
-    for (const char *sub : {"clock/artwork", "about/artwork"}) {
+    for (const char *sub : {"clock/artwork", "about/artwork", "packaging/icons"}) {
         if (!root.mkpath(QString::fromLatin1(sub))) {
             std::fprintf(stderr, "orvanta-artwork: cannot create %s\n", sub);
             return 1;
@@ -42,8 +55,13 @@ int main(int argc, char **argv)
     }
 
     bool ok = save(artwork::face::render(), root.filePath("clock/artwork/face.bmp"), "BMP");
-    // Further icon sizes are one more line each.
     ok = save(artwork::icon::render(32), root.filePath("clock/artwork/icon.png"), "PNG") && ok;
     ok = save(artwork::emblem::render(), root.filePath("about/artwork/emblem.bmp"), "BMP") && ok;
+    // The icon theme's sizes; packaging/ installs them under the application's id.
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const QString name = QStringLiteral("packaging/icons/%1x%1.png").arg(size);
+        ok = save(artwork::icon::renderFullColour(size), root.filePath(name), "PNG") && ok;
+    }
+    ok = save(artwork::icon::renderSvg(), root.filePath("packaging/icons/scalable.svg")) && ok;
     return ok ? 0 : 1;
 }
