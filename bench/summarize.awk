@@ -1,0 +1,216 @@
+# Turns the records of bench/run-bench into the printed table and the key=value summary.
+# Inputs, in this order: setup.kv (key=value words), runs.kv (one line per program run),
+# callgrind.kv (one key=value a line). Variables: print_kv (1: the summary also goes to stdout),
+# out (the results folder, where summary.kv is written).
+
+function num(x) { return x != "" && x != "NA" }
+
+function add(prog, metric, round, value) {
+    if (!num(value)) return
+    val[prog, metric, round] = value + 0
+    has[prog, metric, round] = 1
+}
+
+# Statistics of one program's metric over the rounds: sets S_n, S_mean, S_sd, S_min, S_max.
+function stats(prog, metric,    r, n, s, ss, v) {
+    n = 0; s = 0; ss = 0; S_min = ""; S_max = ""
+    for (r = 1; r <= rounds; r++) {
+        if (!((prog, metric, r) in has)) continue
+        v = val[prog, metric, r]; n++; s += v; ss += v * v
+        if (S_min == "" || v < S_min) S_min = v
+        if (S_max == "" || v > S_max) S_max = v
+    }
+    S_n = n
+    S_mean = n ? s / n : 0
+    S_sd = n > 1 ? sqrt((ss - s * s / n) / (n - 1) > 0 ? (ss - s * s / n) / (n - 1) : 0) : 0
+    return n
+}
+
+# Per-round ratio a/b of a metric: sets R_n, R_mean, R_min, R_max.
+function ratio(a, b, metric,    r, n, s, v) {
+    n = 0; s = 0; R_min = ""; R_max = ""
+    for (r = 1; r <= rounds; r++) {
+        if (!((a, metric, r) in has) || !((b, metric, r) in has) || val[b, metric, r] == 0) continue
+        v = val[a, metric, r] / val[b, metric, r]; n++; s += v
+        if (R_min == "" || v < R_min) R_min = v
+        if (R_max == "" || v > R_max) R_max = v
+    }
+    R_n = n
+    R_mean = n ? s / n : 0
+    return n
+}
+
+function f(x) {
+    x += 0
+    if (x < 0) return "-" f(-x)
+    if (x >= 100) return sprintf("%.0f", x)
+    if (x >= 10) return sprintf("%.1f", x)
+    return sprintf("%.2f", x)
+}
+
+function cell(prog, metric) {
+    if (!stats(prog, metric)) return "-"
+    return S_n > 1 ? f(S_mean) " ±" f(S_sd) : f(S_mean)
+}
+
+function rcell(a, b, metric) {
+    if (!ratio(a, b, metric)) return "-"
+    return R_n > 1 ? sprintf("%.2f (%.2f-%.2f)", R_mean, R_min, R_max) : sprintf("%.2f", R_mean)
+}
+
+function kv(key, value) { summary = summary key "=" value "\n" }
+
+function kvstats(prog, metric) {
+    if (!stats(prog, metric)) return
+    kv(prog "_" metric "_mean", sprintf("%.4g", S_mean))
+    kv(prog "_" metric "_sd", sprintf("%.4g", S_sd))
+    kv(prog "_" metric "_min", sprintf("%.4g", S_min))
+    kv(prog "_" metric "_max", sprintf("%.4g", S_max))
+    kv(prog "_" metric "_n", S_n)
+}
+
+function kvratio(a, b, metric) {
+    if (!ratio(a, b, metric)) return
+    kv("ratio_" a "_" b "_" metric "_mean", sprintf("%.4g", R_mean))
+    kv("ratio_" a "_" b "_" metric "_min", sprintf("%.4g", R_min))
+    kv("ratio_" a "_" b "_" metric "_max", sprintf("%.4g", R_max))
+}
+
+function row(label, metric, ratiocell, goal) {
+    printf "%-28s %-16s %-16s %-16s %-22s %s\n", label, cell("ours", metric), cell("xclock", metric),
+        cell("bareqt", metric), ratiocell, goal
+}
+
+# Instruction counts: "301 k", "2.40 M".
+function ir(x) {
+    if (!num(x)) return "-"
+    x += 0
+    if (x >= 1e9) return sprintf("%.2f G", x / 1e9)
+    if (x >= 1e6) return sprintf("%.2f M", x / 1e6)
+    if (x >= 1e3) return sprintf("%.0f k", x / 1e3)
+    return sprintf("%d", x)
+}
+
+FILENAME ~ /setup\.kv$/ {
+    for (i = 1; i <= NF; i++) { split($i, p, "="); setup[p[1]] = substr($i, length(p[1]) + 2) }
+    next
+}
+
+FILENAME ~ /runs\.kv$/ {
+    delete rec
+    for (i = 1; i <= NF; i++) { split($i, p, "="); rec[p[1]] = substr($i, length(p[1]) + 2) }
+    prog = rec["prog"]; r = rec["round"] + 0
+    if (r > rounds) rounds = r
+    add(prog, "cpu", r, rec["cpu"])
+    add(prog, "xcpu", r, rec["xcpu"])
+    if (num(rec["cpu"]) && num(rec["xcpu"])) add(prog, "tot", r, rec["cpu"] + rec["xcpu"])
+    add(prog, "wm", r, rec["wm"])
+    add(prog, "wake", r, rec["wake"])
+    add(prog, "csw", r, rec["csw"])
+    if (num(rec["rss"])) add(prog, "rss", r, rec["rss"] / 1024)
+    if (num(rec["anon"])) add(prog, "anon", r, rec["anon"] / 1024)
+    if (num(rec["file"])) add(prog, "file", r, rec["file"] / 1024)
+    add(prog, "map", r, rec["map"])
+    add(prog, "frame", r, rec["frame"])
+    add(prog, "hands", r, rec["hands"])
+    if (num(rec["hands"]) && num(rec["frame"])) add(prog, "afterframe", r, rec["hands"] - rec["frame"])
+    add(prog, "startcpu", r, rec["startcpu"])
+    if (prog == "ours" && rec["rc"] != "0") badrc = badrc " round " r ": " rec["rc"]
+    # Wake-ups per thread, summed by thread name over the rounds.
+    nt = split(rec["threads"], t, ",")
+    for (i = 1; i <= nt; i++) {
+        split(t[i], q, ":")
+        if (!((prog, q[1]) in twake)) tnames[prog] = tnames[prog] SUBSEP q[1]
+        twake[prog, q[1]] += q[2]
+        tcount[prog, q[1]]++
+    }
+    truns[prog]++
+    next
+}
+
+FILENAME ~ /callgrind\.kv$/ {
+    split($0, p, "="); cg[p[1]] = substr($0, length(p[1]) + 2)
+    next
+}
+
+END {
+    printf "Clock benchmark: %d rounds of %s s measured after %s s of start-up, client %s, Xvfb 1280x1024x24 + openbox\n",
+        rounds, setup["period"], setup["warmup"], setup["client"]
+    printf "%s CPUs, load average %s before, %s after (other work on the machine shows in the spread)\n",
+        setup["cpus"], setup["load_before"], setup["load_after"]
+    printf "clock: %s\n\n", setup["clock"]
+    printf "%-28s %-16s %-16s %-16s %-22s %s\n", "figure (mean ±sd)", "ours", "xclock", "bare Qt", "ratio (min-max)", "goal"
+    row("CPU, program (ms/s)", "cpu", "ours/xclock " rcell("ours", "xclock", "cpu"), "")
+    row("CPU, X server (ms/s)", "xcpu", "ours/xclock " rcell("ours", "xclock", "xcpu"), "")
+    row("CPU, program + X (ms/s)", "tot", "ours/xclock " rcell("ours", "xclock", "tot"), "ours/xclock <= 1.00")
+    row("wake-ups (/s)", "wake", "ours/xclock " rcell("ours", "xclock", "wake"), "ours <= 2 /s")
+    row("context switches (/s)", "csw", "ours/xclock " rcell("ours", "xclock", "csw"), "")
+    row("resident memory (MB)", "rss", "ours/bare " rcell("ours", "bareqt", "rss"), "ours/bare <= 1.10")
+    row("  of which anonymous (MB)", "anon", "ours/bare " rcell("ours", "bareqt", "anon"), "")
+    row("  of which file-backed (MB)", "file", "ours/bare " rcell("ours", "bareqt", "file"), "")
+    row("window mapped (ms)", "map", "ours/xclock " rcell("ours", "xclock", "map"), "")
+    row("first frame (ms)", "frame", "ours/xclock " rcell("ours", "xclock", "frame"), "ours/xclock <= 1.00")
+    row("hands drawn (ms)", "hands", "", "")
+    row("hands after frame (ms)", "afterframe", "", "ours <= 1000 ms")
+    row("start-up CPU (ms)", "startcpu", "ours/xclock " rcell("ours", "xclock", "startcpu"), "")
+    row("window manager CPU (ms/s)", "wm", "", "")
+
+    printf "\nWake-ups by thread (/s, mean of the rounds; xN: N threads of that name):\n"
+    split("ours xclock bareqt", progs, " ")
+    for (k = 1; k <= 3; k++) {
+        prog = progs[k]
+        if (!truns[prog]) continue
+        line = ""
+        nn = split(substr(tnames[prog], 2), names, SUBSEP)
+        for (i = 1; i <= nn; i++) {
+            c = tcount[prog, names[i]] / truns[prog]
+            dn = names[i]; gsub(/_/, " ", dn)
+            line = line sprintf("%s%s %.2f", (line == "" ? "" : ", "), dn (c > 1.01 ? sprintf(" x%.0f", c) : ""), twake[prog, names[i]] / truns[prog])
+        }
+        printf "  %-7s %s\n", prog, line
+    }
+    if (badrc != "") printf "\nNote: the clock did not exit with 0 on SIGTERM (%s)\n", substr(badrc, 2)
+
+    if (("ours_cg_plain_n" in cg) || ("xclock_cg_tick_n" in cg)) {
+        printf "\nInstructions (callgrind, Ir; one part per tick cycle: tick, repaint, flush, and any wake-up until the next tick)\n"
+        printf "%-44s %-26s %-26s %s\n", "", "ours", "xclock", "ours/xclock"
+        op = cg["ours_cg_plain_median"]; xt = cg["xclock_cg_tick_median"]; om = cg["ours_cg_minute_median"]
+        c1 = num(op) ? sprintf("%s (%s-%s), %d", ir(op), ir(cg["ours_cg_plain_min"]), ir(cg["ours_cg_plain_max"]), cg["ours_cg_plain_n"]) : "-"
+        c2 = num(xt) ? sprintf("%s (%s-%s), %d", ir(xt), ir(cg["xclock_cg_tick_min"]), ir(cg["xclock_cg_tick_max"]), cg["xclock_cg_tick_n"]) : "-"
+        c3 = (num(op) && num(xt) && xt + 0 > 0) ? sprintf("%.2f", op / xt) : "-"
+        printf "%-44s %-26s %-26s %s\n", "plain tick: median (min-max), ticks", c1, c2, c3
+        c1 = num(om) ? sprintf("%s, %d", ir(om), cg["ours_cg_minute_n"]) : "- (none seen)"
+        printf "%-44s %-26s %-26s %s\n", "minute tick (date written): median, ticks", c1, "-", ""
+        if (num(op)) {
+            avg = num(om) ? (59 * op + om) / 60 : op
+            c1 = ir(avg) (num(om) ? "" : " (plain only)")
+            c2 = num(xt) ? ir(xt) : "-"
+            c3 = (num(xt) && xt + 0 > 0) ? sprintf("%.2f", avg / xt) : "-"
+            printf "%-44s %-26s %-26s %s\n", "average tick (59 plain + 1 minute)", c1, c2, c3
+            kv("ours_cg_average_tick", sprintf("%.0f", avg))
+            if (num(xt) && xt + 0 > 0) kv("ratio_cg_average_tick", sprintf("%.4g", avg / xt))
+        }
+        c3 = (num(cg["ours_cg_startup"]) && num(cg["xclock_cg_startup"]) && cg["xclock_cg_startup"] + 0 > 0) ? sprintf("%.2f", cg["ours_cg_startup"] / cg["xclock_cg_startup"]) : "-"
+        printf "%-44s %-26s %-26s %s\n", "start-up (until 2 s after the first frame)", ir(cg["ours_cg_startup"]), ir(cg["xclock_cg_startup"]), c3
+        if (("ours_cg_rc" in cg) && cg["ours_cg_rc"] != "0")
+            printf "Note: the clock under callgrind exited with %s on SIGTERM\n", cg["ours_cg_rc"]
+    }
+
+    printf "\nGoals (targets to optimise toward; this benchmark only reports them):\n"
+    printf "  - CPU of the program plus the X server per second no more than xclock's: ratio <= 1.00\n"
+    printf "  - the whole process wakes at most twice a second while idle (wake-ups counted per thread: an upper bound)\n"
+    printf "  - resident memory within 10%% of the bare Qt window's: ratio <= 1.10\n"
+    printf "  - first frame no later than xclock's: ratio <= 1.00\n"
+    printf "  - hands drawn within one second after the first frame\n"
+
+    for (k in setup) kv("setup_" k, setup[k])
+    split("cpu xcpu tot wake csw rss anon file map frame hands afterframe startcpu wm", metrics, " ")
+    for (k = 1; k <= 3; k++)
+        for (m = 1; m <= 14; m++) kvstats(progs[k], metrics[m])
+    for (m = 1; m <= 14; m++) kvratio("ours", "xclock", metrics[m])
+    kvratio("ours", "bareqt", "rss")
+    for (k in cg) kv(k, cg[k])
+    printf "%s", summary > (out "/summary.kv")
+    if (print_kv) printf "\n--- machine-readable (also in %s/summary.kv) ---\n%s", out, summary
+    else printf "\nResults, raw records and profiles: %s (summary.kv: every figure as key=value)\n", out
+}
