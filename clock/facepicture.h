@@ -2,12 +2,14 @@
 
 #include <QWidget>
 #include <QImage>
-#include <QPixmap>
+
+#include <vector>
 
 class QFont;
 
-// The face picture, stretched to the widget without smoothing. The picture is only ever changed by
-// writing text into it; the stretched copy is rebuilt then and on resize, so painting is a copy.
+// The face picture, an 8-bit palette bitmap, shown stretched to the widget without smoothing:
+// each widget pixel shows one picture pixel. The picture is only ever changed by writing text
+// into it.
 class FacePicture : public QWidget
 {
     Q_OBJECT
@@ -25,14 +27,24 @@ public:
     // The widget pixels that show the given picture pixels.
     QRect mapFromPicture(const QRect &pictureRect) const;
 
+    // Draws the pixels of `area` of the picture stretched to `target`'s size into `target`, an
+    // RGB32 image. Costs a table look-up per pixel and, at an unchanged size, allocates nothing.
+    void renderStretched(QImage &target, const QRect &area) const;
+
+signals:
+    // Widget pixels whose picture pixels changed.
+    void changed(const QRect &area);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void rescale();
+    void mapTo(const QSize &size) const;
 
     QImage m_original;
     QImage m_picture;
-    QPixmap m_scaled;
+    // The picture column and row each column and row of a stretched copy of this size shows.
+    mutable QSize m_mappedSize;
+    mutable std::vector<int> m_sourceColumn;
+    mutable std::vector<int> m_sourceRow;
 };

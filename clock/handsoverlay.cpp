@@ -1,41 +1,89 @@
 #include "handsoverlay.h"
 
+#include "facepicture.h"
 #include "failureguard.h"
+#include "handraster.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
-HandsOverlay::HandsOverlay(QWidget *parent)
+HandsOverlay::HandsOverlay(const FacePicture *face, QWidget *parent)
     : QWidget(parent)
+    , m_face(face)
 {
+    // It paints every pixel itself: nothing beneath it needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     // Every right-button event comes to us, so the menu opens on the release, never on the press.
     setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
 void HandsOverlay::setHands(const orvanta::HandSegments &segments)
 {
-    QRegion dirty = handsRegion(segments);
-    if (m_hands)
-        dirty += handsRegion(*m_hands);
+    // Only what moved is restored and shown again; the hands that stayed are drawn again over
+    // themselves, which changes no pixel of theirs.
+    QRect dirty;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        if (m_hands && (*m_hands)[i] == segments[i])
+            continue;
+        if (m_hands) {
+            const QRect old = segmentBounds((*m_hands)[i]);
+            m_face->renderStretched(m_frame, old);
+            dirty |= old;
+        }
+        dirty |= segmentBounds(segments[i]);
+    }
     m_hands = segments;
-    update(dirty);
+    drawHands();
+    if (!dirty.isEmpty())
+        update(dirty.intersected(rect()));
 }
 
 void HandsOverlay::clearHands()
 {
     if (!m_hands)
         return;
-    update(handsRegion(*m_hands));
+    QRect dirty;
+    for (const orvanta::HandSegment &s : *m_hands)
+        dirty |= segmentBounds(s);
     m_hands.reset();
+    m_face->renderStretched(m_frame, dirty);
+    update(dirty.intersected(rect()));
 }
 
-void HandsOverlay::paintEvent(QPaintEvent *)
+void HandsOverlay::refreshFace(const QRect &area)
+{
+    m_face->renderStretched(m_frame, area);
+    drawHands();
+    update(area.intersected(rect()));
+}
+
+void HandsOverlay::drawHands()
+{
+    if (m_hands)
+        drawHandSegments(m_frame, *m_hands);
+}
+
+void HandsOverlay::paintEvent(QPaintEvent *event)
 {
     orvanta::guarded([&] {
-        if (!m_hands)
-            return;
         QPainter painter(this);
-        paintHands(painter, *m_hands);
+        for (const QRect &area : event->region())
+            painter.drawImage(area.topLeft(), m_frame, area);
+        if (!m_painted) {
+            m_painted = true;
+            emit firstPainted();
+        }
+    });
+}
+
+void HandsOverlay::resizeEvent(QResizeEvent *)
+{
+    orvanta::guarded([&] {
+        // The hands of the last tick belong to the old size; the next tick draws them anew.
+        m_hands.reset();
+        m_frame = QImage(size(), QImage::Format_RGB32);
+        m_face->renderStretched(m_frame, rect());
     });
 }
 
@@ -46,25 +94,21 @@ void HandsOverlay::mouseReleaseEvent(QMouseEvent *event)
     QWidget::mouseReleaseEvent(event);
 }
 
-QRegion handsRegion(const orvanta::HandSegments &segments)
+QRect segmentBounds(const orvanta::HandSegment &segment)
 {
-    QRegion region;
-    for (const orvanta::HandSegment &s : segments) {
-        const int margin = s.PenWidth / 2 + 1;
-        region += QRect(QPoint(std::min(s.From.x, s.To.x), std::min(s.From.y, s.To.y)),
-                        QPoint(std::max(s.From.x, s.To.x), std::max(s.From.y, s.To.y)))
-                      .adjusted(-margin, -margin, margin, margin);
-    }
-    return region;
+    const orvanta::PixelBounds b = orvanta::SegmentBounds(segment);
+    return QRect(QPoint(b.left, b.top), QPoint(b.right, b.bottom));
 }
 
-void paintHands(QPainter &painter, const orvanta::HandSegments &segments)
+void drawHandSegments(QImage &image, const orvanta::HandSegments &segments)
 {
-    painter.setRenderHint(QPainter::Antialiasing, false);
+    const int width = image.width();
+    const int height = image.height();
     for (const orvanta::HandSegment &s : segments) {
-        const QColor color(s.PenColor.red, s.PenColor.green, s.PenColor.blue);
-        // A width of 1 is a cosmetic pen; wider pens get round ends like a geometric pen.
-        painter.setPen(QPen(color, s.PenWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawLine(s.From.x, s.From.y, s.To.x, s.To.y);
+        const QRgb colour = qRgb(s.PenColor.red, s.PenColor.green, s.PenColor.blue);
+        orvanta::RasterizeSegment(s, [&](int x, int y) {
+            if (x >= 0 && y >= 0 && x < width && y < height)
+                reinterpret_cast<QRgb *>(image.scanLine(y))[x] = colour;
+        });
     }
 }

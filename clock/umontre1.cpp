@@ -7,6 +7,7 @@
 #include "uabout1.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -84,7 +85,8 @@ TFmontre1::TFmontre1(Clock clock, const WeekdayNames &weekdays)
     ConstructionGuard guard;
 
     setWindowTitle(QStringLiteral("Zovodivazora Orvanta"));
-    setWindowIcon(QIcon(QStringLiteral(":/clock/icon.png")));
+    // From a pixmap: a file name would make QIcon look through every icon-engine plug-in.
+    setWindowIcon(QIcon(QPixmap(QStringLiteral(":/clock/icon.png"))));
     setCursor(Qt::ArrowCursor);
     resize(orvanta::kDesignClientWidth, orvanta::kDesignClientHeight);
 
@@ -95,7 +97,13 @@ TFmontre1::TFmontre1(Clock clock, const WeekdayNames &weekdays)
     m_dateFont.setPixelSize(13);
 
     Image2 = new FacePicture(QImage(QStringLiteral(":/clock/face.bmp")), this);
-    image1 = new HandsOverlay(this);
+    image1 = new HandsOverlay(Image2, this);
+    connect(Image2, &FacePicture::changed, image1, &HandsOverlay::refreshFace);
+    // The date's font is loaded once the first frame is on screen, not in the first tick, which
+    // would then draw the hands late.
+    connect(image1, &HandsOverlay::firstPainted, this,
+            [this] { orvanta::guarded([this] { QFontMetrics(m_dateFont).height(); }); },
+            Qt::QueuedConnection);
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -231,8 +239,6 @@ void TFmontre1::moveEvent(QMoveEvent *event)
 void TFmontre1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    // The hands of the last tick belong to the old size; the next tick draws them anew.
-    image1->clearHands();
     orvanta::guarded([this] { FormResize(); });
 }
 

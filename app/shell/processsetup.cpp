@@ -103,6 +103,11 @@ void prepareProcess()
 {
     std::fesetround(FE_TONEAREST);
     choosePlatform();
+    // A tick sends the X server a few small rectangles. Through shared memory each one is
+    // answered by a completion event that wakes the program a second time every second; sent
+    // inline, they cost the server no more.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     // How task bars tie the window to the installed desktop entry and its icon: the class part of
     // WM_CLASS (StartupWMClass) on X11, whatever the executable is called, and the app id on
     // Wayland. Both must match packaging/.

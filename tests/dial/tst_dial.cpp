@@ -1,4 +1,5 @@
 #include "dial.h"
+#include "handraster.h"
 
 #include <QTest>
 
@@ -48,6 +49,8 @@ private slots:
     void dateRedrawDecision();
     void everyMinuteOfTheDayHasItsOwnHourAngle();
     void doubleMatchesExtendedPrecisionEverywhere();
+    void rasterizedSegments_data();
+    void rasterizedSegments();
 };
 
 void TestDial::scaleDialGeometry_data()
@@ -253,6 +256,58 @@ void TestDial::doubleMatchesExtendedPrecisionEverywhere()
         for (int length = 0; length < 400; ++length)
             if (!(HandOffsetIn<double>(a, length) == HandOffsetIn<long double>(a, length)))
                 QFAIL(qPrintable(QString::asprintf("offset differs at angle %.17g, length %d", a.toDouble(), length)));
+}
+
+void TestDial::rasterizedSegments_data()
+{
+    QTest::addColumn<int>("x1");
+    QTest::addColumn<int>("y1");
+    QTest::addColumn<int>("x2");
+    QTest::addColumn<int>("y2");
+    QTest::newRow("point") << 5 << 5 << 5 << 5;
+    QTest::newRow("horizontal") << 0 << 0 << 20 << 0;
+    QTest::newRow("vertical upward") << 3 << 40 << 3 << 0;
+    QTest::newRow("diagonal") << 0 << 0 << 30 << 30;
+    QTest::newRow("steep, leftward") << 50 << 10 << 41 << 90;
+    QTest::newRow("shallow, upward") << -7 << 12 << 60 << -5;
+    QTest::newRow("10:10:40 second hand") << 200 << 260 << 100 << 318;
+}
+
+void TestDial::rasterizedSegments()
+{
+    QFETCH(int, x1);
+    QFETCH(int, y1);
+    QFETCH(int, x2);
+    QFETCH(int, y2);
+    for (const int width : {1, 3}) {
+        const HandSegment s{{x1, y1}, {x2, y2}, width, kBlack};
+        std::set<std::pair<int, int>> plotted;
+        RasterizeSegment(s, [&](int x, int y) { plotted.insert({x, y}); });
+        const PixelBounds b = SegmentBounds(s);
+        for (const auto &[x, y] : plotted)
+            QVERIFY2(x >= b.left && x <= b.right && y >= b.top && y <= b.bottom,
+                     qPrintable(QString("pixel (%1, %2) outside the bounds, width %3").arg(x).arg(y).arg(width)));
+        QVERIFY(plotted.count({x1, y1}) && plotted.count({x2, y2}));
+
+        if (width == 1) {
+            // One pixel per step along the longer axis, each touching the one before.
+            QCOMPARE(int(plotted.size()), std::max(std::abs(x2 - x1), std::abs(y2 - y1)) + 1);
+            continue;
+        }
+        // Exactly the pixels whose centre lies within 1.5 of the segment: a band with round ends.
+        const double dx = x2 - x1, dy = y2 - y1, lengthSquared = dx * dx + dy * dy;
+        std::set<std::pair<int, int>> expected;
+        for (int y = b.top - 2; y <= b.bottom + 2; ++y)
+            for (int x = b.left - 2; x <= b.right + 2; ++x) {
+                double t = lengthSquared > 0 ? ((x - x1) * dx + (y - y1) * dy) / lengthSquared : 0;
+                t = std::clamp(t, 0.0, 1.0);
+                const double ex = x - x1 - t * dx, ey = y - y1 - t * dy;
+                if (ex * ex + ey * ey <= 2.25 + 1e-9)
+                    expected.insert({x, y});
+            }
+        QVERIFY2(plotted == expected, qPrintable(QString("width 3: %1 pixels plotted, %2 expected")
+                                                     .arg(plotted.size()).arg(expected.size())));
+    }
 }
 
 QTEST_APPLESS_MAIN(TestDial)

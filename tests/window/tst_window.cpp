@@ -70,6 +70,18 @@ void answerNextBox(QObject *context, std::function<void(QMessageBox *)> read)
     poll->start(5);
 }
 
+// The window's width follows its height shortly after each size change; tests that tick wait
+// until it has, or the correction would clear the hands mid-test.
+void waitForSettledSize(QWidget &window)
+{
+    for (int i = 0; i < 20; ++i) {
+        const QSize before = window.size();
+        QTest::qWait(150);
+        if (window.size() == before)
+            return;
+    }
+}
+
 bool hasDarkPixel(const QImage &picture, const QRect &area)
 {
     for (int y = area.top(); y <= area.bottom(); ++y)
@@ -96,6 +108,8 @@ private slots:
     void narrowerTextReplacesWiderOneCompletely();
     void firstTickAtMidnightWritesDate();
     void tickIsAimedJustAfterTheSecond();
+    void tickShowsWhatAFullRepaintShows_data();
+    void tickShowsWhatAFullRepaintShows();
     void failingTickShowsBoxAndClockGoesOn();
     void failedConstructionClearsGlobal();
 };
@@ -160,7 +174,8 @@ void TestWindow::handsLieWhereTheArithmeticPutsThem()
     window.resize(clientSize);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QCOMPARE(window.Geometry, ScaleDialGeometry(clientSize.width(), clientSize.height()));
+    waitForSettledSize(window);
+    QCOMPARE(window.Geometry, ScaleDialGeometry(window.width(), window.height()));
 
     window.Timer1Timer();
     const QImage shown = window.grab().toImage();
@@ -189,13 +204,14 @@ void TestWindow::nextTickWipesPreviousHands()
     TFmontre1 window(clock.function(), kNames);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    waitForSettledSize(window);
     window.Timer1Timer();
     const HandSegment oldSecond = (*window.image1->hands())[1];
     clock.set("2026-03-14T10:10:41");
     window.Timer1Timer();
 
     const QImage shown = window.grab().toImage();
-    const QImage face = window.Image2->picture();
+    const QImage face = window.Image2->grab().toImage();
     const QPoint p = along(oldSecond, 0.9);
     QCOMPARE(QColor(shown.pixel(p)), QColor(face.pixel(p)));
 }
@@ -263,6 +279,53 @@ void TestWindow::tickIsAimedJustAfterTheSecond()
     window.Timer1Timer();
     QVERIFY(window.Timer1->interval() > 2 && window.Timer1->interval() < 50);
     QVERIFY(window.Timer1->isActive());
+}
+
+void TestWindow::tickShowsWhatAFullRepaintShows_data()
+{
+    QTest::addColumn<QSize>("clientSize");
+    QTest::addColumn<QStringList>("times");
+    // Runs of ticks: seconds in a row, a new minute (the date is written), a new day, a jump.
+    const QStringList run{"2026-03-31T23:58:58", "2026-03-31T23:58:59", "2026-03-31T23:59:00",
+                          "2026-03-31T23:59:01", "2026-04-01T00:00:00", "2026-04-01T00:00:01",
+                          "2026-04-01T09:45:30"};
+    QTest::newRow("design size") << QSize(417, 526) << run;
+    QTest::newRow("widened") << QSize(434, 526) << run;
+    QTest::newRow("small") << QSize(238, 300) << run;
+    QTest::newRow("large") << QSize(793, 1000) << run;
+}
+
+void TestWindow::tickShowsWhatAFullRepaintShows()
+{
+    QFETCH(QSize, clientSize);
+    QFETCH(QStringList, times);
+    FixedClock clock;
+    clock.set(times.first());
+    TFmontre1 window(clock.function(), kNames);
+    window.resize(clientSize);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    waitForSettledSize(window);
+
+    for (const QString &time : times) {
+        clock.set(time);
+        window.Timer1Timer();
+        QCoreApplication::processEvents();
+        QVERIFY(window.image1->hands());
+        // The face drawn whole from the picture as it now stands, and every hand over it.
+        QImage full(window.size(), QImage::Format_RGB32);
+        window.Image2->renderStretched(full, full.rect());
+        drawHandSegments(full, *window.image1->hands());
+        const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QRect differing;
+        for (int y = 0; y < full.height(); ++y)
+            for (int x = 0; x < full.width(); ++x)
+                if (shown.pixel(x, y) != full.pixel(x, y))
+                    differing |= QRect(x, y, 1, 1);
+        QVERIFY2(differing.isEmpty(), qPrintable(QString("after the tick at %1: pixels differ in (%2, %3) %4 x %5")
+                                                     .arg(time).arg(differing.x()).arg(differing.y())
+                                                     .arg(differing.width()).arg(differing.height())));
+    }
 }
 
 void TestWindow::failingTickShowsBoxAndClockGoesOn()

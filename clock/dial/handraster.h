@@ -1,0 +1,89 @@
+#pragma once
+
+#include "dial.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+// Turns a hand segment into pixels without antialiasing: a width of 1 is a one-pixel line, a
+// width of 3 every pixel whose centre lies within 1.5 pixels of the segment, which gives it round
+// ends. Kept free of any toolkit so the clock can draw its hands straight into its frame buffer.
+namespace orvanta {
+
+struct PixelBounds
+{
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    std::int32_t right = -1; // inclusive; right < left means empty
+    std::int32_t bottom = -1;
+};
+
+// Every pixel RasterizeSegment may plot for this segment lies inside these bounds.
+inline PixelBounds SegmentBounds(const HandSegment &s)
+{
+    const std::int32_t margin = s.PenWidth / 2;
+    return {std::min(s.From.x, s.To.x) - margin, std::min(s.From.y, s.To.y) - margin,
+            std::max(s.From.x, s.To.x) + margin, std::max(s.From.y, s.To.y) + margin};
+}
+
+// Calls plot(x, y) once or more for each pixel of the segment.
+template<typename Plot>
+void RasterizeSegment(const HandSegment &s, Plot &&plot)
+{
+    const std::int32_t dx = s.To.x - s.From.x;
+    const std::int32_t dy = s.To.y - s.From.y;
+    const std::int32_t steps = std::max(std::abs(dx), std::abs(dy));
+    if (s.PenWidth <= 1) {
+        // Bresenham's walk, both end points included.
+        std::int32_t x = s.From.x, y = s.From.y;
+        const std::int32_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+        const std::int32_t adx = std::abs(dx), ady = std::abs(dy);
+        std::int32_t error = adx - ady;
+        for (;;) {
+            plot(x, y);
+            if (x == s.To.x && y == s.To.y)
+                break;
+            const std::int32_t twice = 2 * error;
+            if (twice > -ady) {
+                error -= ady;
+                x += sx;
+            }
+            if (twice < adx) {
+                error += adx;
+                y += sy;
+            }
+        }
+        return;
+    }
+
+    const double radius = s.PenWidth / 2.0;
+    const double length = std::sqrt(double(dx) * dx + double(dy) * dy);
+    // Pixels within `radius` of the segment, found column by column (or row by row) along its
+    // longer axis; the ends add the pixels within `radius` of each end point.
+    const auto within = [&](std::int32_t px, std::int32_t py) {
+        const double rx = px - s.From.x, ry = py - s.From.y;
+        double t = length > 0 ? (rx * dx + ry * dy) / (length * length) : 0.0;
+        t = std::clamp(t, 0.0, 1.0);
+        const double ex = rx - t * dx, ey = ry - t * dy;
+        return ex * ex + ey * ey <= radius * radius + 1e-9;
+    };
+    const std::int32_t reach = static_cast<std::int32_t>(std::ceil(radius * (length > 0 ? length / std::max(steps, 1) : 1.0))) + 1;
+    const bool alongX = std::abs(dx) >= std::abs(dy);
+    const std::int32_t first = -static_cast<std::int32_t>(std::ceil(radius));
+    const std::int32_t last = steps + static_cast<std::int32_t>(std::ceil(radius));
+    for (std::int32_t i = first; i <= last; ++i) {
+        // Position along the major axis, and the segment's ideal minor coordinate there.
+        const std::int32_t major = (alongX ? s.From.x : s.From.y) + (alongX ? (dx < 0 ? -i : i) : (dy < 0 ? -i : i));
+        const double t = steps > 0 ? std::clamp(double(i) / steps, 0.0, 1.0) : 0.0;
+        const std::int32_t centre = static_cast<std::int32_t>(std::lround(alongX ? s.From.y + t * dy : s.From.x + t * dx));
+        for (std::int32_t minor = centre - reach; minor <= centre + reach; ++minor) {
+            const std::int32_t px = alongX ? major : minor;
+            const std::int32_t py = alongX ? minor : major;
+            if (within(px, py))
+                plot(px, py);
+        }
+    }
+}
+
+} // namespace orvanta
