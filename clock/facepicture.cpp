@@ -99,9 +99,13 @@ void FacePicture::renderStretched(QImage &target, const QRect &area) const
     mapTo(target.size());
     const QList<QRgb> palette = m_picture.colorTable();
     const QRgb *colours = palette.constData();
+    const uchar *const sourceBits = m_picture.constBits();
+    const qsizetype sourceStride = m_picture.bytesPerLine();
+    uchar *const targetBits = target.bits();
+    const qsizetype targetStride = target.bytesPerLine();
     for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
-        const uchar *source = m_picture.constScanLine(m_sourceRow[y]);
-        QRgb *line = reinterpret_cast<QRgb *>(target.scanLine(y));
+        const uchar *source = sourceBits + m_sourceRow[y] * sourceStride;
+        QRgb *line = reinterpret_cast<QRgb *>(targetBits + y * targetStride);
         for (int x = clipped.left(); x <= clipped.right(); ++x)
             line[x] = colours[source[m_sourceColumn[x]]];
     }

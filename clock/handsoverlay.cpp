@@ -104,11 +104,14 @@ void drawHandSegments(QImage &image, const orvanta::HandSegments &segments)
 {
     const int width = image.width();
     const int height = image.height();
+    // One look-up of the pixels for all the hands: scanLine() checks for sharing at every call.
+    uchar *const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     for (const orvanta::HandSegment &s : segments) {
         const QRgb colour = qRgb(s.PenColor.red, s.PenColor.green, s.PenColor.blue);
         orvanta::RasterizeSegment(s, [&](int x, int y) {
             if (x >= 0 && y >= 0 && x < width && y < height)
-                reinterpret_cast<QRgb *>(image.scanLine(y))[x] = colour;
+                reinterpret_cast<QRgb *>(bits + y * stride)[x] = colour;
         });
     }
 }

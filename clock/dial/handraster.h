@@ -68,7 +68,10 @@ void RasterizeSegment(const HandSegment &s, Plot &&plot)
         const double ex = rx - t * dx, ey = ry - t * dy;
         return ex * ex + ey * ey <= radius * radius + 1e-9;
     };
-    const std::int32_t reach = static_cast<std::int32_t>(std::ceil(radius * (length > 0 ? length / std::max(steps, 1) : 1.0))) + 1;
+    // Across the longer axis the band is radius × length / steps wide on either side of the ideal
+    // line, and the rounded centre is at most half a pixel off it.
+    const double halfBand = radius * (steps > 0 ? length / steps : 1.0);
+    const std::int32_t reach = static_cast<std::int32_t>(std::floor(halfBand + 0.5));
     const bool alongX = std::abs(dx) >= std::abs(dy);
     const std::int32_t first = -static_cast<std::int32_t>(std::ceil(radius));
     const std::int32_t last = steps + static_cast<std::int32_t>(std::ceil(radius));

@@ -51,7 +51,27 @@ private slots:
     void doubleMatchesExtendedPrecisionEverywhere();
     void rasterizedSegments_data();
     void rasterizedSegments();
+    void thickHandsAtEveryMinuteOfTheDial();
 };
+
+namespace {
+// The pixels whose centre lies within 1.5 of the segment, by brute force over a margin around it.
+std::set<std::pair<int, int>> thickLinePixels(const HandSegment &s)
+{
+    const PixelBounds b = SegmentBounds(s);
+    const double dx = s.To.x - s.From.x, dy = s.To.y - s.From.y, lengthSquared = dx * dx + dy * dy;
+    std::set<std::pair<int, int>> pixels;
+    for (int y = b.top - 2; y <= b.bottom + 2; ++y)
+        for (int x = b.left - 2; x <= b.right + 2; ++x) {
+            double t = lengthSquared > 0 ? ((x - s.From.x) * dx + (y - s.From.y) * dy) / lengthSquared : 0;
+            t = std::clamp(t, 0.0, 1.0);
+            const double ex = x - s.From.x - t * dx, ey = y - s.From.y - t * dy;
+            if (ex * ex + ey * ey <= 2.25 + 1e-9)
+                pixels.insert({x, y});
+        }
+    return pixels;
+}
+} // namespace
 
 void TestDial::scaleDialGeometry_data()
 {
@@ -295,18 +315,23 @@ void TestDial::rasterizedSegments()
             continue;
         }
         // Exactly the pixels whose centre lies within 1.5 of the segment: a band with round ends.
-        const double dx = x2 - x1, dy = y2 - y1, lengthSquared = dx * dx + dy * dy;
-        std::set<std::pair<int, int>> expected;
-        for (int y = b.top - 2; y <= b.bottom + 2; ++y)
-            for (int x = b.left - 2; x <= b.right + 2; ++x) {
-                double t = lengthSquared > 0 ? ((x - x1) * dx + (y - y1) * dy) / lengthSquared : 0;
-                t = std::clamp(t, 0.0, 1.0);
-                const double ex = x - x1 - t * dx, ey = y - y1 - t * dy;
-                if (ex * ex + ey * ey <= 2.25 + 1e-9)
-                    expected.insert({x, y});
-            }
+        const std::set<std::pair<int, int>> expected = thickLinePixels(s);
         QVERIFY2(plotted == expected, qPrintable(QString("width 3: %1 pixels plotted, %2 expected")
                                                      .arg(plotted.size()).arg(expected.size())));
+    }
+}
+
+void TestDial::thickHandsAtEveryMinuteOfTheDial()
+{
+    for (const int length : {16, 66, 96, 387}) {
+        for (int minute = 0; minute < 60; ++minute) {
+            const Offset o = HandOffset(ComputeClockAngles(0, minute, 0).MinuteAngle, length);
+            const HandSegment s{{200, 260}, {200 + o.dx, 260 - o.dy}, 3, kBlack};
+            std::set<std::pair<int, int>> plotted;
+            RasterizeSegment(s, [&](int x, int y) { plotted.insert({x, y}); });
+            QVERIFY2(plotted == thickLinePixels(s),
+                     qPrintable(QString("minute %1, length %2").arg(minute).arg(length)));
+        }
     }
 }
 

@@ -9,18 +9,6 @@ readonly MENU_ITEMS=4
 # Visible windows of the clock process, one id a line.
 menu_visible() { xdotool search --onlyvisible --pid "$SYS_CLOCK_PID" 2>/dev/null | sort -n || true; }
 
-# menu_wait_own REGEX SECONDS: the first visible window of the clock process with that caption.
-menu_wait_own() {
-    local end ids
-    end=$(sys_deadline "$2")
-    while :; do
-        ids=$(xdotool search --all --onlyvisible --pid "$SYS_CLOCK_PID" --name "$1" 2>/dev/null || true)
-        [[ -n $ids ]] && { echo "${ids%%$'\n'*}"; return 0; }
-        sys_before "$end" || return 1
-        sleep 0.05
-    done
-}
-
 # All visible windows of the clock process with that caption, one id a line.
 menu_own() { xdotool search --all --onlyvisible --pid "$SYS_CLOCK_PID" --name "$1" 2>/dev/null | sort -n || true; }
 
@@ -193,7 +181,7 @@ menu_check_same() {
 menu_start_clock() {
     sys_start_clock_at "@2026-03-14 10:10:40" "$1"
     local end
-    if ! MENU_CLOCK=$(menu_wait_own "$MENU_CAPTION" 10); then
+    if ! MENU_CLOCK=$(sys_wait_window "$MENU_CAPTION" 10 own); then
         local id states=""
         for id in $(xdotool search --pid "$SYS_CLOCK_PID" 2>/dev/null); do
             states+=" $(printf '0x%x' "$id") \"$(sys_caption "$id")\" $(xwininfo -id "$id" | sed -n 's/.*Map State: //p');"

@@ -15,18 +15,6 @@ sys_start_display
 wm_class=$(pkg_desktop_key "$DESKTOP" StartupWMClass)
 [[ -n $wm_class ]] || sys_die "$DESKTOP has no StartupWMClass"
 
-# ID of the first visible window of the clock process whose caption matches, within SECONDS.
-own_window() {
-    local end ids
-    end=$(sys_deadline "$2")
-    while :; do
-        ids=$(xdotool search --all --onlyvisible --pid "$SYS_CLOCK_PID" --name "$1" 2>/dev/null || true)
-        [[ -n $ids ]] && { echo "${ids%%$'\n'*}"; return 0; }
-        sys_before "$end" || return 1
-        sleep 0.05
-    done
-}
-
 # "INSTANCE CLASS" from WM_CLASS.
 wm_class_of() { xprop -id "$1" WM_CLASS 2>/dev/null | sed -n 's/.* = "\(.*\)", "\(.*\)"$/\1 \2/p' || true; }
 
@@ -35,7 +23,7 @@ ln -s "$(realpath "$CLOCK")" "$SYS_WORK/another-name"
 for run in "orvanta:$CLOCK" "another-name:$SYS_WORK/another-name"; do
     label=${run%%:*}
     sys_start_clock "${run#*:}"
-    if ! window=$(own_window "$CAPTION" 15); then
+    if ! window=$(sys_wait_window "$CAPTION" 15 own); then
         sys_fail "started as $label: no clock window"
         sys_stop_clock
         continue
@@ -75,7 +63,7 @@ for run in "orvanta:$CLOCK" "another-name:$SYS_WORK/another-name"; do
             xdotool mousemove $((mx + mw / 2)) $((my + mh * 7 / 8))
             sleep 0.15
             xdotool click 1
-            if ! about=$(own_window '^A propos$' 5); then
+            if ! about=$(sys_wait_window '^A propos$' 5 own); then
                 sys_fail "the about box did not open"
             else
                 transient=$(xprop -id "$about" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # //p' || true)

@@ -204,12 +204,18 @@ sys_stop_clock() {
 # Visible windows whose caption matches the extended regular expression, one id a line.
 sys_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
 
-# sys_wait_window REGEX SECONDS: prints the id of the first visible window so captioned.
+# Visible windows of the clock process whose caption matches, one id a line.
+sys_own_windows() {
+    xdotool search --all --onlyvisible --pid "$SYS_CLOCK_PID" --name "$1" 2>/dev/null || true
+}
+
+# sys_wait_window REGEX SECONDS [own]: prints the id of the first visible window so captioned;
+# with "own", only among the clock process's windows.
 sys_wait_window() {
     local end ids
     end=$(sys_deadline "$2")
     while :; do
-        ids=$(sys_windows "$1")
+        if [[ ${3:-} == own ]]; then ids=$(sys_own_windows "$1"); else ids=$(sys_windows "$1"); fi
         [[ -n $ids ]] && { echo "${ids%%$'\n'*}"; return 0; }
         sys_before "$end" || return 1
         sleep 0.05
