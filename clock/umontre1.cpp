@@ -253,9 +253,12 @@ void TFmontre1::Timer1Timer()
     const QTime time = now.time();
     const orvanta::ClockAngles angles =
         orvanta::ComputeClockAngles(time.hour(), time.minute(), time.second());
-    if (orvanta::DateRedrawNeeded(LastHourAngle, angles.HourAngle)) {
+    // The hour angle repeats every day, so a clock set forward or back by whole days would keep
+    // the old date: the date itself is compared too.
+    if (orvanta::DateRedrawNeeded(LastHourAngle, angles.HourAngle) || now.date() != m_dateWritten) {
         writeDate(now.date());
         LastHourAngle = angles.HourAngle;
+        m_dateWritten = now.date();
         traceDateWritten(now);
     }
     image1->setHands(orvanta::BuildHandSegments(Geometry, angles));

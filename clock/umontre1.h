@@ -85,6 +85,7 @@ private:
     Clock m_clock;
     WeekdayNames m_weekdays;
     QFont m_dateFont;
+    QDate m_dateWritten;
     QRect m_dayCell;
     QRect m_weekdayCell;
 };

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -105,6 +106,7 @@ private slots:
     void handsLieWhereTheArithmeticPutsThem();
     void nextTickWipesPreviousHands();
     void dateWrittenOncePerMinute();
+    void clockSetByWholeDaysWritesTheNewDate();
     void narrowerTextReplacesWiderOneCompletely();
     void firstTickAtMidnightWritesDate();
     void tickIsAimedJustAfterTheSecond();
@@ -221,20 +223,38 @@ void TestWindow::dateWrittenOncePerMinute()
     FixedClock clock;
     clock.set("2026-03-28T10:10:40");
     TFmontre1 window(clock.function(), kNames);
+    // Each write of the date changes the picture twice: the day, then the weekday.
+    QSignalSpy writes(window.Image2, &FacePicture::changed);
     window.Timer1Timer();
-    const QImage the28th = window.Image2->picture();
-    QVERIFY(hasDarkPixel(the28th, kDayWindow));
-    QVERIFY(hasDarkPixel(the28th, kWeekdayWindow));
+    QCOMPARE(writes.count(), 2);
+    QVERIFY(hasDarkPixel(window.Image2->picture(), kDayWindow));
+    QVERIFY(hasDarkPixel(window.Image2->picture(), kWeekdayWindow));
 
-    // Same minute: even a different date is not written until the minute changes.
-    clock.set("2026-04-01T10:10:41");
-    window.Timer1Timer();
-    QCOMPARE(window.Image2->picture(), the28th);
+    for (const char *sameMinute : {"2026-03-28T10:10:41", "2026-03-28T10:10:59"}) {
+        clock.set(sameMinute);
+        window.Timer1Timer();
+    }
+    QCOMPARE(writes.count(), 2);
 
-    clock.set("2026-04-01T10:11:00");
+    clock.set("2026-03-28T10:11:00");
     window.Timer1Timer();
-    QVERIFY(window.Image2->picture() != the28th);
+    QCOMPARE(writes.count(), 4);
     QCOMPARE(*window.LastHourAngle, ComputeClockAngles(10, 11, 0).HourAngle);
+}
+
+void TestWindow::clockSetByWholeDaysWritesTheNewDate()
+{
+    // The same minute of another day has the same hour angle; the date must change all the same.
+    FixedClock clock;
+    clock.set("2026-03-14T10:09:25");
+    TFmontre1 window(clock.function(), kNames);
+    window.Timer1Timer();
+    clock.set("2026-03-15T10:09:35");
+    window.Timer1Timer();
+
+    TFmontre1 fresh(clock.function(), kNames);
+    fresh.Timer1Timer();
+    QCOMPARE(dateArea(window.Image2->picture()), dateArea(fresh.Image2->picture()));
 }
 
 void TestWindow::narrowerTextReplacesWiderOneCompletely()

@@ -1,0 +1,82 @@
+# The real program under valgrind's memcheck for a minute of wall-clock time (so at least one
+# minute change rewrites the date), then ended by SIGTERM as a session would: memcheck must find
+# no invalid access anywhere in our code and no block definitely lost that our code allocated.
+# Libraries underneath (fontconfig, D-Bus, the X libraries) keep memory for the life of the
+# process; those blocks are not ours and are only counted.
+#
+# A block counts as ours when the first frame above the allocator lies in the clock's binary,
+# which holds all of our code (its libraries are static): the program itself asked for it. An
+# invalid access counts as ours when any frame but main() is in the binary: reached from our
+# code; the libraries' own start-up (libxcb hands uninitialised padding to writev) is not.
+#
+# usage: memcheck.sh ORVANTA DIALPROBE
+# environment: ORVANTA_MEMCHECK_SECONDS, how long the clock runs once its window is up (60)
+
+source "$(dirname "$0")/../system/lib.sh"
+source "$(dirname "$0")/robust.sh"
+readonly CLOCK=$1
+readonly SECONDS_UP=${ORVANTA_MEMCHECK_SECONDS:-60}
+sys_begin memcheck $((SECONDS_UP + 150))
+command -v valgrind >/dev/null || sys_die "valgrind is not installed (package valgrind)"
+rob_has_asan "$CLOCK" && sys_die "$CLOCK is built with AddressSanitizer, which valgrind cannot run"
+sys_start_display
+
+readonly XML=$SYS_WORK/memcheck.xml
+binary=$(readlink -f "$CLOCK")
+sys_start_clock valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite \
+    --errors-for-leak-kinds=definite --num-callers=30 --track-origins=no \
+    --xml=yes "--xml-file=$XML" "$CLOCK"
+# Everything runs some twenty times slower under memcheck.
+id=$(sys_wait_window '^Zovodivazora Orvanta$' 60) || sys_die "no clock window within 60 s under memcheck"
+t0=$(sys_now)
+sleep "$SECONDS_UP"
+# The clock is still ticking: the hands are drawn at the end of the minute.
+png=$(sys_shot "$id" running)
+yellow=$(convert "$png" -fill black +opaque 'rgb(255,255,0)' -fill white -opaque 'rgb(255,255,0)' \
+    -format '%[fx:int(mean*w*h)]' info:)
+((yellow > 0)) || sys_fail "after $(rob_elapsed "$t0") s under memcheck no hand marks are drawn ($png)"
+
+kill -TERM "$SYS_CLOCK_PID"
+sys_wait_clock_exit 90
+[[ $SYS_CLOCK_RC == 0 ]] || sys_fail "under memcheck SIGTERM gave exit code ${SYS_CLOCK_RC:-none within 90 s}, expected 0"
+[[ -s $XML ]] || sys_die "memcheck wrote no report ($XML)"
+
+# One line per error: "KIND BYTES OURS FIRST-FRAMES", OURS being 1 when the error is ours as told
+# above.
+report=$SYS_WORK/memcheck.errors
+awk -v bin="$binary" '
+    function flush() {
+        if (kind != "") printf "%s %d %d %s\n", kind, bytes, ours, frames
+        kind = ""; bytes = 0; ours = 0; frames = ""; nframe = 0; decided = 0; instack = 0
+    }
+    /<error>/ { flush(); inerror = 1 }
+    inerror && /<kind>/ { gsub(/.*<kind>|<\/kind>.*/, ""); kind = $0 }
+    inerror && /<leakedbytes>/ { gsub(/.*<leakedbytes>|<\/leakedbytes>.*/, ""); bytes = $0 }
+    inerror && /<stack>/ { instack++ }
+    inerror && instack == 1 && /<obj>/ { gsub(/.*<obj>|<\/obj>.*/, ""); obj = $0 }
+    inerror && instack == 1 && /<fn>/ { gsub(/.*<fn>|<\/fn>.*/, ""); fn = $0 }
+    inerror && instack == 1 && /<\/frame>/ {
+        if (++nframe <= 6) frames = frames (frames == "" ? "" : " <- ") fn
+        allocator = obj ~ /vgpreload|libc\.so|libstdc\+\+/ || fn ~ /^(malloc|calloc|realloc|operator new|operator new\[\])/
+        if (kind ~ /^Leak_/) {
+            if (!decided && !allocator) { ours = (obj == bin); decided = 1 }
+        } else if (obj == bin && fn != "main") ours = 1
+        obj = ""; fn = ""
+    }
+    /<\/error>/ { inerror = 0; flush() }
+    END { flush() }' "$XML" >"$report"
+
+leaks_ours=$(awk '$1 == "Leak_DefinitelyLost" && $3 == 1' "$report")
+leaks_theirs=$(awk '$1 == "Leak_DefinitelyLost" && $3 == 0 { n++; b += $2 } END { printf "%d blocks, %d bytes", n, b }' "$report")
+invalid=$(awk '$1 !~ /^Leak_/ && $3 == 1' "$report")
+invalid_theirs=$(awk '$1 !~ /^Leak_/ && $3 == 0' "$report" | wc -l)
+if [[ -n $leaks_ours ]]; then
+    sys_fail "memory definitely lost by our code: $(awk '$1 == "Leak_DefinitelyLost" && $3 == 1 { $1 = ""; $3 = ""; print }' "$report" | head -n 10) (full report: $XML)"
+else
+    sys_pass "no block definitely lost by our code (libraries underneath: $leaks_theirs)"
+fi
+if [[ -n $invalid ]]; then
+    sys_fail "memcheck found invalid accesses from our code: $(head -n 10 <<<"$invalid") (full report: $XML)"
+else
+    sys_pass "no invalid access from our code (libraries underneath: $invalid_theirs)"
+fi

@@ -1,0 +1,190 @@
+# Helpers the robustness tests add to tests/system/lib.sh, which each script sources first: hands
+# read against the dial arithmetic, screenshots compared with a fresh start of the clock, a wall
+# clock that a test moves while the program runs, and the date-write trace of long runs.
+
+# The face picture's date windows (inclusive picture pixels, with their rim): both texts at once.
+readonly ROB_DATE_AREA="229 252 303 271"
+
+rob_elapsed() { awk -v now="$(sys_now)" -v t0="$1" 'BEGIN { printf "%.2f", now - t0 }'; }
+
+# The process id of this script's running X server, found among the processes lib.sh started
+# (the last one when a test started another after killing the first).
+rob_xvfb_pid() {
+    local pid found=""
+    for pid in "${SYS_PIDS[@]}"; do
+        [[ $(cat "/proc/$pid/comm" 2>/dev/null) == Xvfb && $(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null) != Z ]] &&
+            found=$pid
+    done
+    [[ -n $found ]] && echo "$found"
+}
+
+# rob_points PROBE H M S "W H": places where the hands of that time must show, for that client
+# size, as "NAME X Y R G B RADIUS" lines. Thick hands cover their mid-point exactly; one-pixel
+# lines may fall half a pixel to either side.
+rob_points() {
+    # shellcheck disable=SC2086
+    "$1" "$2" "$3" "$4" $5 | awk '
+        NR == 2 { printf "second-hand %d %d 0 0 0 1\n", $1 + int(0.75 * ($3 - $1)), $2 + int(0.75 * ($4 - $2)) }
+        NR == 3 { printf "hour-hand %d %d 0 0 0 0\n", int(($1 + $3) / 2), int(($2 + $4) / 2) }
+        NR == 4 { printf "minute-hand %d %d 0 0 0 0\n", int(($1 + $3) / 2), int(($2 + $4) / 2) }
+        NR == 5 { printf "hour-mark %d %d 255 255 0 1\n", int(($1 + $3) / 2), int(($2 + $4) / 2) }
+        NR == 6 { printf "minute-mark %d %d 255 255 0 1\n", int(($1 + $3) / 2), int(($2 + $4) / 2) }'
+}
+
+# rob_hands_missing PROBE PNG "W H" H M "S..." : prints what is missing for the hands of H:M to
+# show in a screenshot taken by sys_shot (nothing when all is there). The second hand may stand at
+# any of the seconds given, for a clock that runs on while it is read. One pass over the raw copy
+# of the screenshot reads every place at once.
+rob_hands_missing() {
+    local probe=$1 png=$2 size=$3 h=$4 m=$5 seconds=$6 s
+    {
+        rob_points "$probe" "$h" "$m" 0 "$size" | grep -v '^second-hand'
+        for s in $seconds; do
+            [[ $s == none ]] && continue
+            rob_points "$probe" "$h" "$m" "$s" "$size" | grep '^second-hand' | sed "s/^second-hand/second-hand@$s/"
+        done
+    } >"$png.points"
+    od -An -v -tu1 -w3 "$png.rgb" | awk -v w="${size% *}" -v hm="$(printf %02d:%02d "$h" "$m")" -v seconds="$seconds" '
+        FNR == NR {
+            name[NR] = $1; px[NR] = $2; py[NR] = $3; colour[NR] = $4 " " $5 " " $6; n = NR
+            for (y = $3 - $7; y <= $3 + $7; y++)
+                for (x = $2 - $7; x <= $2 + $7; x++)
+                    if (x >= 0 && x < w && y >= 0) wants[y * w + x] = wants[y * w + x] " " NR
+            next }
+        (FNR - 1) in wants {
+            k = split(wants[FNR - 1], ids, " "); c = $1 " " $2 " " $3
+            for (i = 1; i <= k; i++) if (colour[ids[i]] == c) found[ids[i]] = 1
+            at[FNR - 1] = c }
+        END {
+            for (i = 1; i <= n; i++) {
+                if (name[i] ~ /^second-hand/) { if (found[i]) second = 1; continue }
+                if (!found[i]) printf "%s of %s: no %s within reach of (%d,%d), found %s there; ", name[i], hm, colour[i], px[i], py[i], at[py[i] * w + px[i]] }
+            if (!second) printf "second hand at none of the seconds %s of %s; ", seconds, hm }' "$png.points" -
+}
+
+# rob_wait_hands PROBE ID H M SECONDS DEADLINE: screenshots the window until the hands of H:M
+# show (the client size is read anew each time). SECONDS lists where the second hand may stand,
+# or is "S@T0" for a clock that showed second S at the monotonic time T0 (sys_now) and runs on:
+# the seconds it can show at each screenshot then follow from the time passed. Leaves ROB_PNG,
+# ROB_SIZE and, when the time ran out, ROB_MISSING set. Fails when the time runs out.
+rob_wait_hands() {
+    local probe=$1 id=$2 end t0 candidates
+    end=$(sys_deadline "$6")
+    while :; do
+        t0=$(sys_now)
+        ROB_SIZE=$(sys_client_size "$id")
+        ROB_PNG=$(sys_shot "$id" "${ROB_SHOT_NAME:-shot}")
+        candidates=$5
+        if [[ $5 == *@* ]]; then
+            # A tick can lag a second behind the wall clock; the shot spans t0 to now.
+            candidates=$(awk -v s="${5%@*}" -v since="${5#*@}" -v a="$t0" -v b="$(sys_now)" 'BEGIN {
+                for (i = s + int(a - since) - 2; i <= s + int(b - since) + 1; i++) if (i >= 0 && i < 60) printf "%d ", i }')
+            [[ -n $candidates ]] || candidates=none
+        fi
+        ROB_MISSING=$(rob_hands_missing "$probe" "$ROB_PNG" "$ROB_SIZE" "$3" "$4" "$candidates")
+        [[ -z $ROB_MISSING ]] && return 0
+        sys_before "$end" || return 1
+        sleep 0.1
+    done
+}
+
+# rob_crop PNG "W H" "X0 Y0 X1 Y1" OUT: the client rectangle showing that face-picture rectangle.
+rob_crop() {
+    local x0 y0 x1 y1
+    # shellcheck disable=SC2086
+    read -r x0 y0 x1 y1 <<<"$(sys_picture_box $2 $3)"
+    convert "$1" -crop "$((x1 - x0 + 1))x$((y1 - y0 + 1))+$x0+$y0" +repage "$4"
+}
+
+# rob_identical A.png B.png: whether two screenshots taken by sys_shot, of one size, are the same
+# pixel for pixel.
+rob_identical() { cmp -s "$1.rgb" "$2.rgb"; }
+
+# rob_differing A.png B.png: how many pixels differ between two images of one size.
+rob_differing() {
+    local n
+    n=$(compare -metric AE "$1" "$2" null: 2>&1) || true
+    printf '%s\n' "${n%% *}"
+}
+
+# rob_same_date_area A.png "W H" B.png "W H": succeeds when both screenshots show the same pixels
+# in the date windows; otherwise prints how many differ.
+rob_same_date_area() {
+    if [[ $2 != "$4" ]]; then
+        printf 'client sizes differ (%s and %s)' "$2" "$4"
+        return 1
+    fi
+    rob_crop "$1" "$2" "$ROB_DATE_AREA" "$1.date.png"
+    rob_crop "$3" "$4" "$ROB_DATE_AREA" "$3.date.png"
+    local n
+    n=$(rob_differing "$1.date.png" "$3.date.png")
+    [[ $n == 0 ]] && return 0
+    printf '%s pixels of the date windows differ' "$n"
+    return 1
+}
+
+# rob_reference NAME PROBE "DATE TIME" [VAR=value ...]: a fresh start of the clock frozen at that
+# time, screenshot once its hands show, then ended. Leaves NAME_png and NAME_size set.
+rob_reference() {
+    local name=$1 probe=$2 when=$3 h m s id
+    shift 3
+    IFS=: read -r h m s <<<"${when#* }"
+    sys_start_clock_at "$when" "$@" "$CLOCK"
+    id=$(sys_wait_window '^Zovodivazora Orvanta$' 10) || sys_die "$name: no clock window within 10 s"
+    ROB_SHOT_NAME=$name rob_wait_hands "$probe" "$id" "$((10#$h))" "$((10#$m))" "$((10#$s))" 10 ||
+        sys_die "$name: the fresh start at $when does not show its hands: $ROB_MISSING ($ROB_PNG)"
+    # The date is written in the same tick as the hands; the next repaint has it for sure.
+    sleep 0.2
+    ROB_PNG=$(sys_shot "$id" "$name")
+    printf -v "${name}_png" '%s' "$ROB_PNG"
+    printf -v "${name}_size" '%s' "$ROB_SIZE"
+    rob_stop_clock
+}
+
+# Ends the clock and waits until its window is gone, so the next start cannot be mistaken for it.
+rob_stop_clock() {
+    sys_stop_clock
+    local end
+    end=$(sys_deadline 5)
+    while [[ -n $(sys_windows '^Zovodivazora Orvanta$') ]]; do
+        sys_before "$end" || sys_die "a clock window is still shown 5 s after the clock was killed"
+        sleep 0.05
+    done
+}
+
+# rob_set_clock FILE SPEC: what libfaketime reads as the time at its next call. The file is
+# replaced in one step so the program never reads it half written.
+rob_set_clock() {
+    printf '%s\n' "$2" >"$1.new"
+    mv -f "$1.new" "$1"
+}
+
+# rob_start_clock_file FILE [VAR=value ...]: the clock with its wall clock read from FILE at every
+# call (see rob_set_clock). Unless FAKETIME_DONT_FAKE_MONOTONIC=0 is given, the monotonic clock
+# stays real so that the ticks come every real second whatever the file says.
+rob_start_clock_file() {
+    local lib
+    lib=$(sys_faketime_lib)
+    sys_start_clock "LD_PRELOAD=$lib" "FAKETIME_TIMESTAMP_FILE=$1" FAKETIME_NO_CACHE=1 \
+        FAKETIME_DONT_FAKE_MONOTONIC=1 "${@:2}"
+}
+
+# rob_trace_faults TRACE: checks the date-write trace of a run (one ISO local time a line) and
+# prints what is wrong: every minute from the first line to the last must be there exactly once,
+# in order. Times are read as UTC: the check is about minutes following each other.
+rob_trace_faults() {
+    TZ=UTC awk -F'[-T:]' '
+        { m = int(mktime($1 " " $2 " " $3 " " $4 " " $5 " " $6) / 60)
+          if (NR > 1 && m != prev + 1) {
+              if (m == prev) what = "twice"; else if (m < prev) what = "out of order"; else what = sprintf("after a gap of %d minute(s)", m - prev - 1)
+              if (bad < 5) printf "line %d (%s) comes %s after %s; ", NR, $0, what, last
+              bad++ }
+          prev = m; last = $0 }
+        END { if (bad > 5) printf "and %d more; ", bad - 5 }' "$1"
+}
+
+# Resident memory of a process in KiB.
+rob_rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null; }
+
+# Whether the binary carries AddressSanitizer, whose quarantine makes resident memory grow by design.
+rob_has_asan() { nm -D "$1" 2>/dev/null | grep -q '__asan_init' || ldd "$1" 2>/dev/null | grep -q libasan; }
