@@ -152,7 +152,7 @@ rob_stop_clock() {
     done
 }
 
-# rob_set_clock FILE SPEC: what libfaketime reads as the time at its next call. The file is
+# rob_set_clock FILE TIME: what libfaketime reads as the time at its next call. The file is
 # replaced in one step so the program never reads it half written.
 rob_set_clock() {
     printf '%s\n' "$2" >"$1.new"
