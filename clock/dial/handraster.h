@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 // Turns a hand segment into pixels without antialiasing: a width of 1 is a one-pixel line, a
 // width of 3 every pixel whose centre lies within 1.5 pixels of the segment, which gives it round
@@ -27,10 +30,21 @@ inline PixelBounds SegmentBounds(const HandSegment &s)
             std::max(s.From.x, s.To.x) + margin, std::max(s.From.y, s.To.y) + margin};
 }
 
-// Calls plot(x, y) once or more for each pixel of the segment.
+// Every pixel, as far as the coordinates reach.
+inline constexpr PixelBounds kUnclipped{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+
+// Calls plot(x, y) once or more for each pixel of the segment that lies inside `clip`. Work is
+// spent only on the part of the segment inside `clip`, so a repaint of a small area stays cheap.
 template<typename Plot>
-void RasterizeSegment(const HandSegment &s, Plot &&plot)
+void RasterizeSegment(const HandSegment &s, const PixelBounds &clip, Plot &&plot)
 {
+    const PixelBounds bounds = SegmentBounds(s);
+    if (bounds.right < clip.left || bounds.left > clip.right || bounds.bottom < clip.top
+        || bounds.top > clip.bottom)
+        return;
+    const auto inside = [&](std::int32_t x, std::int32_t y) {
+        return x >= clip.left && x <= clip.right && y >= clip.top && y <= clip.bottom;
+    };
     const std::int32_t dx = s.To.x - s.From.x;
     const std::int32_t dy = s.To.y - s.From.y;
     const std::int32_t steps = std::max(std::abs(dx), std::abs(dy));
@@ -41,7 +55,8 @@ void RasterizeSegment(const HandSegment &s, Plot &&plot)
         const std::int32_t adx = std::abs(dx), ady = std::abs(dy);
         std::int32_t error = adx - ady;
         for (;;) {
-            plot(x, y);
+            if (inside(x, y))
+                plot(x, y);
             if (x == s.To.x && y == s.To.y)
                 break;
             const std::int32_t twice = 2 * error;
@@ -73,20 +88,41 @@ void RasterizeSegment(const HandSegment &s, Plot &&plot)
     const double halfBand = radius * (steps > 0 ? length / steps : 1.0);
     const std::int32_t reach = static_cast<std::int32_t>(std::floor(halfBand + 0.5));
     const bool alongX = std::abs(dx) >= std::abs(dy);
-    const std::int32_t first = -static_cast<std::int32_t>(std::ceil(radius));
-    const std::int32_t last = steps + static_cast<std::int32_t>(std::ceil(radius));
-    for (std::int32_t i = first; i <= last; ++i) {
+    const std::int32_t direction = (alongX ? dx : dy) < 0 ? -1 : 1;
+    const std::int32_t start = alongX ? s.From.x : s.From.y;
+    const std::int32_t minorLow = alongX ? clip.top : clip.left;
+    const std::int32_t minorHigh = alongX ? clip.bottom : clip.right;
+    // Only the steps whose position along the major axis falls inside the clip.
+    const std::int64_t majorLow = alongX ? clip.left : clip.top;
+    const std::int64_t majorHigh = alongX ? clip.right : clip.bottom;
+    const std::int64_t first = std::max<std::int64_t>(
+        -static_cast<std::int32_t>(std::ceil(radius)),
+        direction > 0 ? majorLow - start : start - majorHigh);
+    const std::int64_t last = std::min<std::int64_t>(
+        steps + static_cast<std::int32_t>(std::ceil(radius)),
+        direction > 0 ? majorHigh - start : start - majorLow);
+    for (std::int64_t step = first; step <= last; ++step) {
+        const auto i = static_cast<std::int32_t>(step);
         // Position along the major axis, and the segment's ideal minor coordinate there.
-        const std::int32_t major = (alongX ? s.From.x : s.From.y) + (alongX ? (dx < 0 ? -i : i) : (dy < 0 ? -i : i));
+        const std::int32_t major = start + direction * i;
         const double t = steps > 0 ? std::clamp(double(i) / steps, 0.0, 1.0) : 0.0;
         const std::int32_t centre = static_cast<std::int32_t>(std::lround(alongX ? s.From.y + t * dy : s.From.x + t * dx));
-        for (std::int32_t minor = centre - reach; minor <= centre + reach; ++minor) {
+        const std::int32_t low = std::max(centre - reach, minorLow);
+        const std::int32_t high = std::min(centre + reach, minorHigh);
+        for (std::int32_t minor = low; minor <= high; ++minor) {
             const std::int32_t px = alongX ? major : minor;
             const std::int32_t py = alongX ? minor : major;
             if (within(px, py))
                 plot(px, py);
         }
     }
+}
+
+// Calls plot(x, y) once or more for each pixel of the segment.
+template<typename Plot>
+void RasterizeSegment(const HandSegment &s, Plot &&plot)
+{
+    RasterizeSegment(s, kUnclipped, std::forward<Plot>(plot));
 }
 
 } // namespace orvanta

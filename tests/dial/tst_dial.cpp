@@ -3,7 +3,10 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <limits>
 #include <set>
 
@@ -52,6 +55,8 @@ private slots:
     void rasterizedSegments_data();
     void rasterizedSegments();
     void thickHandsAtEveryMinuteOfTheDial();
+    void clippedSegmentsPlotTheirPixelsInsideTheClip_data();
+    void clippedSegmentsPlotTheirPixelsInsideTheClip();
 };
 
 namespace {
@@ -331,6 +336,48 @@ void TestDial::thickHandsAtEveryMinuteOfTheDial()
             RasterizeSegment(s, [&](int x, int y) { plotted.insert({x, y}); });
             QVERIFY2(plotted == thickLinePixels(s),
                      qPrintable(QString("minute %1, length %2").arg(minute).arg(length)));
+        }
+    }
+}
+
+void TestDial::clippedSegmentsPlotTheirPixelsInsideTheClip_data()
+{
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<int>("bottom");
+    QTest::newRow("around the centre") << 190 << 250 << 210 << 270;
+    QTest::newRow("a band of rows") << -1000 << 280 << 1000 << 290;
+    QTest::newRow("a band of columns") << 150 << -1000 << 153 << 1000;
+    QTest::newRow("one pixel") << 200 << 260 << 200 << 260;
+    QTest::newRow("cuts the ends off") << 120 << 180 << 280 << 340;
+    QTest::newRow("away from every hand") << 0 << 0 << 40 << 40;
+    QTest::newRow("at the limits of the coordinates") << INT32_MIN << INT32_MIN << INT32_MAX << INT32_MAX;
+}
+
+void TestDial::clippedSegmentsPlotTheirPixelsInsideTheClip()
+{
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(int, right);
+    QFETCH(int, bottom);
+    const PixelBounds clip{left, top, right, bottom};
+    const auto inside = [&](const std::pair<int, int> &p) {
+        return p.first >= left && p.first <= right && p.second >= top && p.second <= bottom;
+    };
+    // Hands all round the dial, both widths, every direction of the walk.
+    for (int minute = 0; minute < 60; minute += 7) {
+        for (const int width : {1, 3}) {
+            const Offset o = HandOffset(ComputeClockAngles(0, minute, 0).MinuteAngle, 96);
+            const HandSegment s{{200, 260}, {200 + o.dx, 260 - o.dy}, width, kBlack};
+            std::set<std::pair<int, int>> whole, clipped;
+            RasterizeSegment(s, [&](int x, int y) { whole.insert({x, y}); });
+            RasterizeSegment(s, clip, [&](int x, int y) { clipped.insert({x, y}); });
+            std::set<std::pair<int, int>> expected;
+            std::copy_if(whole.begin(), whole.end(), std::inserter(expected, expected.end()), inside);
+            QVERIFY2(clipped == expected,
+                     qPrintable(QString("minute %1, width %2: %3 pixels plotted, %4 expected")
+                                    .arg(minute).arg(width).arg(clipped.size()).arg(expected.size())));
         }
     }
 }
