@@ -1,6 +1,7 @@
 #include "uabout1.h"
 
 #include "failureguard.h"
+#include "indexedbitmap.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -230,7 +231,7 @@ TAboutBox1::TAboutBox1(QWidget *owner)
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
     ProgramIcon->setGeometry(23, 18, 35, 43);
     ProgramIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ProgramIcon->setPixmap(QPixmap(QStringLiteral(":/about/emblem.bmp")));
+    ProgramIcon->setPixmap(QPixmap::fromImage(orvanta::readIndexedBitmap(QStringLiteral(":/about/emblem.bmp"))));
 
     ProductName = new AutoSizeLabel(QStringLiteral("Riziri Orvanta"), QPoint(112, 16), 13, Panel1);
     ProductName->setObjectName(QStringLiteral("ProductName"));

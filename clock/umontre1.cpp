@@ -4,6 +4,7 @@
 #include "failure.h"
 #include "failureguard.h"
 #include "handsoverlay.h"
+#include "indexedbitmap.h"
 #include "uabout1.h"
 
 #include <QFile>
@@ -86,7 +87,7 @@ TFmontre1::TFmontre1(Clock clock, const WeekdayNames &weekdays)
 
     setWindowTitle(QStringLiteral("Zovodivazora Orvanta"));
     // From a pixmap: a file name would make QIcon look through every icon-engine plug-in.
-    setWindowIcon(QIcon(QPixmap(QStringLiteral(":/clock/icon.png"))));
+    setWindowIcon(QIcon(QPixmap::fromImage(orvanta::readIndexedBitmap(QStringLiteral(":/clock/icon.bmp")))));
     setCursor(Qt::ArrowCursor);
     resize(orvanta::kDesignClientWidth, orvanta::kDesignClientHeight);
 
@@ -96,7 +97,7 @@ TFmontre1::TFmontre1(Clock clock, const WeekdayNames &weekdays)
     m_dateFont.setStyleHint(QFont::SansSerif);
     m_dateFont.setPixelSize(13);
 
-    Image2 = new FacePicture(QImage(QStringLiteral(":/clock/face.bmp")), this);
+    Image2 = new FacePicture(orvanta::readIndexedBitmap(QStringLiteral(":/clock/face.bmp")), this);
     image1 = new HandsOverlay(Image2, this);
     connect(Image2, &FacePicture::changed, image1, &HandsOverlay::refreshFace);
     // The date's font is loaded once the first frame is on screen, not in the first tick, which

@@ -22,7 +22,7 @@ namespace {
 
 const QString SourceDir = QStringLiteral(ORVANTA_SOURCE_DIR);
 const QString FacePath = QStringLiteral("clock/artwork/face.bmp");
-const QString IconPath = QStringLiteral("clock/artwork/icon.png");
+const QString IconPath = QStringLiteral("clock/artwork/icon.bmp");
 const QString EmblemPath = QStringLiteral("about/artwork/emblem.bmp");
 // The desktop icon theme's sizes and its scalable picture, installed by packaging/.
 const QList<int> DesktopIconSizes{16, 22, 24, 32, 48, 64, 128, 256};
@@ -97,7 +97,7 @@ private slots:
     void hourIndicesMirror();
     void hourIndicesCentreOnPivot();
 
-    void iconIsOpaquePalettePng();
+    void iconIsOpaquePaletteBitmap();
 
     void desktopIconMatchesScalable_data();
     void desktopIconMatchesScalable();
@@ -249,23 +249,21 @@ void TestArtwork::hourIndicesCentreOnPivot()
              qPrintable(QStringLiteral("dial centre (%1, %2)").arg(x).arg(y)));
 }
 
-void TestArtwork::iconIsOpaquePalettePng()
+void TestArtwork::iconIsOpaquePaletteBitmap()
 {
     QFile file(QDir(SourceDir).filePath(IconPath));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray png = file.readAll();
-    QVERIFY(png.startsWith("\x89PNG\r\n\x1a\n"));
-    QCOMPARE(png.mid(12, 4), QByteArray("IHDR"));
-    QCOMPARE(int(uchar(png.at(25))), 3); // colour type: palette
+    const QByteArray bmp = file.readAll();
+    QVERIFY(bmp.size() > 54);
+    QVERIFY(bmp.startsWith("BM"));
+    // The clock reads only uncompressed 8-bit palette pictures with a BITMAPINFOHEADER or later.
+    QVERIFY(qFromLittleEndian<quint32>(bmp.constData() + 14) >= 40);
+    QCOMPARE(qFromLittleEndian<quint16>(bmp.constData() + 28), quint16(8));
+    QCOMPARE(qFromLittleEndian<quint32>(bmp.constData() + 30), quint32(0));
+    const quint32 tableSize = qFromLittleEndian<quint32>(bmp.constData() + 46);
+    QVERIFY2(tableSize > 0 && tableSize <= 16, qPrintable(QString::number(tableSize)));
 
-    const qsizetype plte = png.indexOf("PLTE");
-    QVERIFY(plte >= 4);
-    const quint32 length = qFromBigEndian<quint32>(png.constData() + plte - 4);
-    QVERIFY2(length % 3 == 0 && length / 3 <= 16, qPrintable(QString::number(length / 3)));
-    // A palette image is only see-through through a tRNS chunk.
-    QVERIFY(!png.contains("tRNS"));
-
-    const QImage icon = QImage::fromData(png);
+    const QImage icon = QImage::fromData(bmp);
     QVERIFY(!icon.isNull());
     QSet<QRgb> colours;
     for (int y = 0; y < icon.height(); ++y) {

@@ -1,6 +1,7 @@
 // Draws the clock's artwork: the watch face, the window icon, the about-box
 // emblem and the desktop icons. The committed pictures are this program's output.
 
+#include "bitmapfile.h"
 #include "emblem.h"
 #include "icon.h"
 #include "watchface.h"
@@ -42,7 +43,7 @@ int main(int argc, char **argv)
 {
     if (argc != 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: orvanta-artwork SOURCE_DIR\n"
-                             "Writes clock/artwork/face.bmp, clock/artwork/icon.png,\n"
+                             "Writes clock/artwork/face.bmp, clock/artwork/icon.bmp,\n"
                              "about/artwork/emblem.bmp and packaging/icons/ under SOURCE_DIR.\n");
         return 2;
     }
@@ -54,9 +55,11 @@ int main(int argc, char **argv)
         }
     }
 
-    bool ok = save(artwork::face::render(), root.filePath("clock/artwork/face.bmp"), "BMP");
-    ok = save(artwork::icon::render(32), root.filePath("clock/artwork/icon.png"), "PNG") && ok;
-    ok = save(artwork::emblem::render(), root.filePath("about/artwork/emblem.bmp"), "BMP") && ok;
+    // All 8-bit BMPs, the one kind of picture the clock reads itself.
+    using artwork::encodeIndexedBitmap;
+    bool ok = save(encodeIndexedBitmap(artwork::face::render()), root.filePath("clock/artwork/face.bmp"));
+    ok = save(encodeIndexedBitmap(artwork::icon::render(32)), root.filePath("clock/artwork/icon.bmp")) && ok;
+    ok = save(encodeIndexedBitmap(artwork::emblem::render()), root.filePath("about/artwork/emblem.bmp")) && ok;
     // The icon theme's sizes; packaging/ installs them under the application's id.
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         const QString name = QStringLiteral("packaging/icons/%1x%1.png").arg(size);

@@ -224,7 +224,7 @@ QImage quantise(const QImage &source, const PaletteOptions &options)
     }
 
     QImage out(w, h, QImage::Format_Indexed8);
-    // The BMP writer saves row padding too: clear it so the files are the same on every build.
+    // Row padding cleared, so the image holds the same bytes on every build.
     std::memset(out.bits(), 0, size_t(out.sizeInBytes()));
     QList<QRgb> table(palette.begin(), palette.end());
     out.setColorTable(table);
