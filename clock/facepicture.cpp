@@ -1,8 +1,11 @@
 #include "facepicture.h"
 
+#include "datefont.h"
+
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 namespace {
 
@@ -26,53 +29,84 @@ uchar nearestIndex(const QImage &picture, QRgb colour)
     return uchar(best);
 }
 
+// The bytes a band of a paint may hold: small enough to stay in the cache, large enough that a
+// tick's repaint is one band.
+constexpr qsizetype kBandBytes = 64 * 1024;
+
+// `text` in black on white, without antialiasing, as a bitmap font draws it, so it needs no
+// colours the picture's palette lacks. `line` is set to the size of the text's line, which the
+// image covers from its top-left corner.
+QImage renderText(const QString &text, const QFont &font, QSize &line)
+{
+    if (const std::optional<datefont::Layout> laidOut = datefont::layOut(text)) {
+        line = QSize(laidOut->width, datefont::kHeight);
+        QImage rendered(line.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        rendered.fill(Qt::white);
+        for (const QPoint &pixel : laidOut->ink)
+            rendered.setPixel(pixel, qRgb(0, 0, 0));
+        return rendered;
+    }
+    // Characters the date font lacks (other scripts) come from the font system.
+    const QFontMetrics metrics(font);
+    line = QSize(metrics.horizontalAdvance(text), metrics.height());
+    QImage rendered(line.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    rendered.fill(Qt::white);
+    QFont crisp = font;
+    crisp.setStyleStrategy(QFont::NoAntialias);
+    QPainter painter(&rendered);
+    painter.setFont(crisp);
+    painter.setPen(Qt::black);
+    painter.drawText(0, metrics.ascent(), text);
+    return rendered;
+}
+
 } // namespace
 
 FacePicture::FacePicture(const QImage &picture, QWidget *parent)
     : QWidget(parent)
-    , m_original(picture.convertToFormat(QImage::Format_Indexed8))
-    , m_picture(m_original)
+    , m_picture(picture.convertToFormat(QImage::Format_Indexed8))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-QRect FacePicture::replaceText(const QRect &previous, const QPoint &at, const QString &text,
-                               const QFont &font)
+QList<QRect> FacePicture::replaceTexts(const QList<QRect> &previous, const QList<Text> &texts,
+                                      const QFont &font)
 {
-    const QFontMetrics metrics(font);
-    const QRect cell = QRect(at, QSize(metrics.horizontalAdvance(text), metrics.height()))
-                           .intersected(m_picture.rect());
-
-    // Text is drawn without antialiasing, in black on white, as a bitmap font would draw it, so it
-    // needs no colours the picture's palette lacks.
-    QImage rendered(cell.size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    rendered.fill(Qt::white);
-    {
-        QFont crisp = font;
-        crisp.setStyleStrategy(QFont::NoAntialias);
-        QPainter painter(&rendered);
-        painter.setFont(crisp);
-        painter.setPen(Qt::black);
-        painter.drawText(at.x() - cell.left(), at.y() - cell.top() + metrics.ascent(), text);
+    // Every old cell is restored before any new text is written: a long text that reached into
+    // another's place must not wipe the other's new text.
+    QRect touched;
+    for (const QRect &cell : previous) {
+        // Pixels outside the kept area were never written.
+        const QRect restored = cell.intersected(m_pristineArea);
+        for (int y = restored.top(); y <= restored.bottom(); ++y)
+            std::copy_n(m_pristine.constScanLine(y - m_pristineArea.top()) + restored.left() - m_pristineArea.left(),
+                        restored.width(), m_picture.scanLine(y) + restored.left());
+        touched |= restored;
     }
+
     const uchar black = nearestIndex(m_picture, qRgb(0, 0, 0));
     const uchar white = nearestIndex(m_picture, qRgb(255, 255, 255));
-
-    const QRect restored = previous.intersected(m_picture.rect());
-    for (int y = restored.top(); y <= restored.bottom(); ++y)
-        std::copy_n(m_original.constScanLine(y) + restored.left(), restored.width(),
-                    m_picture.scanLine(y) + restored.left());
-    for (int y = 0; y < cell.height(); ++y) {
-        const QRgb *source = reinterpret_cast<const QRgb *>(rendered.constScanLine(y));
-        uchar *target = m_picture.scanLine(cell.top() + y) + cell.left();
-        for (int x = 0; x < cell.width(); ++x)
-            target[x] = qGray(source[x]) < 128 ? black : white;
+    QList<QRect> cells;
+    for (const Text &text : texts) {
+        QSize line;
+        const QImage rendered = renderText(text.text, font, line);
+        const QRect cell = QRect(text.at, line).intersected(m_picture.rect());
+        keepPristine(cell);
+        for (int y = 0; y < cell.height(); ++y) {
+            const QRgb *source = reinterpret_cast<const QRgb *>(rendered.constScanLine(cell.top() - text.at.y() + y))
+                                 + (cell.left() - text.at.x());
+            uchar *target = m_picture.scanLine(cell.top() + y) + cell.left();
+            for (int x = 0; x < cell.width(); ++x)
+                target[x] = qGray(source[x]) < 128 ? black : white;
+        }
+        cells.append(cell);
+        touched |= cell;
     }
 
-    const QRect area = mapFromPicture(restored.united(cell));
+    const QRect area = mapFromPicture(touched);
     update(area);
     emit changed(area);
-    return cell;
+    return cells;
 }
 
 QRect FacePicture::mapFromPicture(const QRect &pictureRect) const
@@ -91,33 +125,71 @@ QRect FacePicture::mapFromPicture(const QRect &pictureRect) const
                  QPoint(last(m_sourceColumn, pictureRect.right()), last(m_sourceRow, pictureRect.bottom())));
 }
 
+void FacePicture::keepPristine(const QRect &area)
+{
+    // Every cell written so far lies inside m_pristineArea, so whatever the grown area adds is
+    // still untouched in the picture.
+    const QRect grown = m_pristineArea.united(area).intersected(m_picture.rect());
+    if (grown == m_pristineArea)
+        return;
+    QImage pristine = m_picture.copy(grown);
+    for (int y = m_pristineArea.top(); y <= m_pristineArea.bottom(); ++y)
+        std::copy_n(m_pristine.constScanLine(y - m_pristineArea.top()), m_pristineArea.width(),
+                    pristine.scanLine(y - grown.top()) + m_pristineArea.left() - grown.left());
+    m_pristine = std::move(pristine);
+    m_pristineArea = grown;
+}
+
 void FacePicture::renderStretched(QImage &target, const QRect &area) const
 {
     const QRect clipped = area.intersected(target.rect());
     if (clipped.isEmpty())
         return;
     mapTo(target.size());
-    const QList<QRgb> palette = m_picture.colorTable();
-    const QRgb *colours = palette.constData();
+    renderRows(target.bits() + clipped.top() * target.bytesPerLine(), target.bytesPerLine(), clipped);
+}
+
+void FacePicture::renderRows(uchar *bits, qsizetype stride, const QRect &area) const
+{
+    // The colour table is read in place: colorTable() would copy it.
+    const QRgb *colours = reinterpret_cast<const QRgb *>(m_picture.colorTable().constData());
     const uchar *const sourceBits = m_picture.constBits();
     const qsizetype sourceStride = m_picture.bytesPerLine();
-    uchar *const targetBits = target.bits();
-    const qsizetype targetStride = target.bytesPerLine();
-    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+    for (int y = area.top(); y <= area.bottom(); ++y, bits += stride) {
         const uchar *source = sourceBits + m_sourceRow[y] * sourceStride;
-        QRgb *line = reinterpret_cast<QRgb *>(targetBits + y * targetStride);
-        for (int x = clipped.left(); x <= clipped.right(); ++x)
+        QRgb *line = reinterpret_cast<QRgb *>(bits);
+        for (int x = area.left(); x <= area.right(); ++x)
             line[x] = colours[source[m_sourceColumn[x]]];
+    }
+}
+
+void FacePicture::paintStretched(QPainter &painter, const QRegion &region, const Overdraw &overdraw) const
+{
+    const QSize stretched = size();
+    if (stretched.isEmpty())
+        return;
+    mapTo(stretched);
+    const int rows = int(std::clamp<qsizetype>(kBandBytes / (qsizetype(stretched.width()) * 4), 1, stretched.height()));
+    if (m_band.size() != QSize(stretched.width(), rows))
+        m_band = QImage(stretched.width(), rows, QImage::Format_RGB32);
+    for (const QRect &area : region) {
+        const QRect clipped = area.intersected(rect());
+        for (int top = clipped.top(); top <= clipped.bottom(); top += rows) {
+            // The band's first row shows the widget row `top`; columns keep their widget x.
+            const QRect shown(clipped.left(), top, clipped.width(), std::min(rows, clipped.bottom() + 1 - top));
+            renderRows(m_band.bits(), m_band.bytesPerLine(), shown);
+            if (overdraw)
+                overdraw(m_band, shown);
+            painter.drawImage(shown.topLeft(), m_band, QRect(QPoint(shown.left(), 0), shown.size()));
+        }
     }
 }
 
 void FacePicture::paintEvent(QPaintEvent *event)
 {
     // Seldom called: the hands' layer above covers the picture and paints it itself.
-    QImage stretched(size(), QImage::Format_RGB32);
-    renderStretched(stretched, event->rect());
     QPainter painter(this);
-    painter.drawImage(event->rect(), stretched, event->rect());
+    paintStretched(painter, event->region());
 }
 
 void FacePicture::mapTo(const QSize &size) const

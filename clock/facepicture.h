@@ -2,10 +2,16 @@
 
 #include <QWidget>
 #include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QString>
 
+#include <functional>
 #include <vector>
 
 class QFont;
+class QPainter;
+class QRegion;
 
 // The face picture, an 8-bit palette bitmap, shown stretched to the widget without smoothing:
 // each widget pixel shows one picture pixel. The picture is only ever changed by writing text
@@ -19,10 +25,17 @@ public:
 
     const QImage &picture() const { return m_picture; }
 
-    // Writes text black on an opaque white cell whose top-left corner is `at`, in picture pixels,
-    // after restoring `previous` (the cell of the text it replaces) from the untouched picture, so
-    // nothing of a wider earlier text survives. Returns the new cell.
-    QRect replaceText(const QRect &previous, const QPoint &at, const QString &text, const QFont &font);
+    struct Text
+    {
+        QPoint at; // top-left corner of the text's line, in picture pixels
+        QString text;
+    };
+
+    // Restores the cells of `previous` (the texts being replaced) from the untouched picture, so
+    // nothing of a wider earlier text survives, then writes each text in order black on an opaque
+    // white cell. Texts are drawn in the date font, or in `font` when the date font lacks one of
+    // their characters. Returns the new cells, one per text.
+    QList<QRect> replaceTexts(const QList<QRect> &previous, const QList<Text> &texts, const QFont &font);
 
     // The widget pixels that show the given picture pixels.
     QRect mapFromPicture(const QRect &pictureRect) const;
@@ -30,6 +43,14 @@ public:
     // Draws the pixels of `area` of the picture stretched to `target`'s size into `target`, an
     // RGB32 image. Costs a table look-up per pixel and, at an unchanged size, allocates nothing.
     void renderStretched(QImage &target, const QRect &area) const;
+
+    // Called for each band of a paint, to draw over the face before the band is shown: the band's
+    // pixel (x, y) shows widget pixel (x, y + shown.top()), and only `shown` is shown.
+    using Overdraw = std::function<void(QImage &band, const QRect &shown)>;
+
+    // Paints `region` of the picture stretched to this widget's size with `painter`, through a
+    // small buffer of a few rows at a time: no stretched copy of the whole face is ever kept.
+    void paintStretched(QPainter &painter, const QRegion &region, const Overdraw &overdraw = {}) const;
 
 signals:
     // Widget pixels whose picture pixels changed.
@@ -40,9 +61,15 @@ protected:
 
 private:
     void mapTo(const QSize &size) const;
+    void renderRows(uchar *bits, qsizetype stride, const QRect &area) const;
+    void keepPristine(const QRect &area);
 
-    QImage m_original;
     QImage m_picture;
+    // The picture as it was, under every text ever written: only that is ever restored.
+    QImage m_pristine;
+    QRect m_pristineArea;
+    // A few full-width rows that a paint goes through, band by band.
+    mutable QImage m_band;
     // The picture column and row each column and row of a stretched copy of this size shows.
     mutable QSize m_mappedSize;
     mutable std::vector<int> m_sourceColumn;

@@ -1,17 +1,18 @@
 #pragma once
 
 #include <QWidget>
-#include <QImage>
 
 #include "dial.h"
 
 #include <optional>
 
 class FacePicture;
+class QImage;
+class QRegion;
 
-// The layer over the face that shows the hands of the last tick and takes the mouse. It keeps the
-// stretched face with the hands drawn in, so a tick only restores and redraws the pixels the
-// hands left or reached, and a paint is a copy.
+// The layer over the face that shows the hands of the last tick and takes the mouse. A tick
+// repaints only where the hands moved, from the picture and the hands: Qt's backing store keeps
+// the rest, so nothing of the size of the window is kept here.
 class HandsOverlay : public QWidget
 {
     Q_OBJECT
@@ -26,9 +27,6 @@ public:
     // The face changed under `area` (widget pixels): show it there, hands kept on top.
     void refreshFace(const QRect &area);
 
-    // The face with the hands, as it is shown.
-    const QImage &frame() const { return m_frame; }
-
 signals:
     // The right button was released over the overlay, at this global position.
     void contextMenuRequested(const QPoint &globalPosition);
@@ -41,16 +39,19 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void drawHands();
-
     const FacePicture *m_face;
-    QImage m_frame;
     std::optional<orvanta::HandSegments> m_hands;
     bool m_painted = false;
 };
 
 // The widget pixels a segment may cover.
 QRect segmentBounds(const orvanta::HandSegment &segment);
+// The widget pixels a segment covers, as a few rectangles along it: tighter than its bounds when
+// it is slanted.
+QRegion segmentCover(const orvanta::HandSegment &segment);
 
-// Draws the segments in order, solid, without antialiasing, into an RGB32 image.
+// Draws the segments in order, solid, without antialiasing, into an RGB32 image whose pixel
+// (x, y) shows widget pixel (x, y + shown.top()), touching only the pixels that show `shown`.
+void drawHandSegments(QImage &image, const orvanta::HandSegments &segments, const QRect &shown);
+// The same into an image that shows the widget from its top-left corner.
 void drawHandSegments(QImage &image, const orvanta::HandSegments &segments);

@@ -1,5 +1,6 @@
 #include "umontre1.h"
 
+#include "datefont.h"
 #include "facepicture.h"
 #include "failure.h"
 #include "failureguard.h"
@@ -91,8 +92,9 @@ TFmontre1::TFmontre1(Clock clock, const WeekdayNames &weekdays)
     setCursor(Qt::ArrowCursor);
     resize(orvanta::kDesignClientWidth, orvanta::kDesignClientHeight);
 
-    // "System" at 13 pixels; only the date text uses it. The picture's own default face is asked
-    // for, and the font system stands in a plain sans-serif where it does not exist.
+    // "System" at 13 pixels, for date text the built-in date font cannot draw. The picture's own
+    // default face is asked for, and the font system stands in a plain sans-serif where it does
+    // not exist.
     m_dateFont = QFont(QStringLiteral("MS Sans Serif"));
     m_dateFont.setStyleHint(QFont::SansSerif);
     m_dateFont.setPixelSize(13);
@@ -100,11 +102,14 @@ TFmontre1::TFmontre1(Clock clock, const WeekdayNames &weekdays)
     Image2 = new FacePicture(orvanta::readIndexedBitmap(QStringLiteral(":/clock/face.bmp")), this);
     image1 = new HandsOverlay(Image2, this);
     connect(Image2, &FacePicture::changed, image1, &HandsOverlay::refreshFace);
-    // The date's font is loaded once the first frame is on screen, not in the first tick, which
-    // would then draw the hands late.
-    connect(image1, &HandsOverlay::firstPainted, this,
-            [this] { orvanta::guarded([this] { QFontMetrics(m_dateFont).height(); }); },
-            Qt::QueuedConnection);
+    // Weekday names the date font cannot draw need the font system, which is loaded once the first
+    // frame is on screen, not in the first tick, which would then draw the hands late.
+    if (std::any_of(m_weekdays.begin(), m_weekdays.end(),
+                    [](const QString &name) { return !datefont::layOut(name); })) {
+        connect(image1, &HandsOverlay::firstPainted, this,
+                [this] { orvanta::guarded([this] { QFontMetrics(m_dateFont).height(); }); },
+                Qt::QueuedConnection);
+    }
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -267,11 +272,13 @@ void TFmontre1::Timer1Timer()
 
 void TFmontre1::writeDate(const QDate &date)
 {
-    m_dayCell = Image2->replaceText(m_dayCell, QPoint(DatePositions.DayX, DatePositions.DayY),
-                                    QString::number(date.day()), m_dateFont);
-    m_weekdayCell = Image2->replaceText(m_weekdayCell,
-                                        QPoint(DatePositions.WeekdayX, DatePositions.WeekdayY),
-                                        m_weekdays[date.dayOfWeek() % 7], m_dateFont);
+    const QList<QRect> cells = Image2->replaceTexts(
+        {m_dayCell, m_weekdayCell},
+        {{QPoint(DatePositions.DayX, DatePositions.DayY), QString::number(date.day())},
+         {QPoint(DatePositions.WeekdayX, DatePositions.WeekdayY), m_weekdays[date.dayOfWeek() % 7]}},
+        m_dateFont);
+    m_dayCell = cells.at(0);
+    m_weekdayCell = cells.at(1);
 }
 
 void TFmontre1::aimNextTick(const QTime &now)

@@ -1,11 +1,13 @@
 #include "facepicture.h"
 #include "failure.h"
+#include "handraster.h"
 #include "handsoverlay.h"
 #include "umontre1.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QRegion>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -100,6 +102,7 @@ class TestWindow : public QObject
 
 private slots:
     void declaredState();
+    void handCoverHoldsEveryPixelOfTheHand();
     void centredByDeclaredOuterSize();
     void noHandsAndBlankDateBeforeFirstTick();
     void handsLieWhereTheArithmeticPutsThem_data();
@@ -107,6 +110,7 @@ private slots:
     void nextTickWipesPreviousHands();
     void dateWrittenOncePerMinute();
     void clockSetByWholeDaysWritesTheNewDate();
+    void narrowerTextReplacesWiderOneCompletely_data();
     void narrowerTextReplacesWiderOneCompletely();
     void firstTickAtMidnightWritesDate();
     void tickIsAimedJustAfterTheSecond();
@@ -223,10 +227,10 @@ void TestWindow::dateWrittenOncePerMinute()
     FixedClock clock;
     clock.set("2026-03-28T10:10:40");
     TFmontre1 window(clock.function(), kNames);
-    // Each write of the date changes the picture twice: the day, then the weekday.
+    // Each write of the date changes the picture once, the day and the weekday together.
     QSignalSpy writes(window.Image2, &FacePicture::changed);
     window.Timer1Timer();
-    QCOMPARE(writes.count(), 2);
+    QCOMPARE(writes.count(), 1);
     QVERIFY(hasDarkPixel(window.Image2->picture(), kDayWindow));
     QVERIFY(hasDarkPixel(window.Image2->picture(), kWeekdayWindow));
 
@@ -234,11 +238,11 @@ void TestWindow::dateWrittenOncePerMinute()
         clock.set(sameMinute);
         window.Timer1Timer();
     }
-    QCOMPARE(writes.count(), 2);
+    QCOMPARE(writes.count(), 1);
 
     clock.set("2026-03-28T10:11:00");
     window.Timer1Timer();
-    QCOMPARE(writes.count(), 4);
+    QCOMPARE(writes.count(), 2);
     QCOMPARE(*window.LastHourAngle, ComputeClockAngles(10, 11, 0).HourAngle);
 }
 
@@ -257,13 +261,27 @@ void TestWindow::clockSetByWholeDaysWritesTheNewDate()
     QCOMPARE(dateArea(window.Image2->picture()), dateArea(fresh.Image2->picture()));
 }
 
+void TestWindow::narrowerTextReplacesWiderOneCompletely_data()
+{
+    QTest::addColumn<QString>("wide");
+    QTest::addColumn<QString>("narrow");
+    // The built-in date font, and the font system for the scripts that font lacks, either way. A
+    // weekday long enough to reach into the day window must not take the new day with it.
+    QTest::newRow("date font") << "samedi" << "me";
+    QTest::newRow("system font, then date font") << "суббота" << "me";
+    QTest::newRow("date font, then system font") << "samedi" << "ср";
+    QTest::newRow("weekday over the day") << "samedi-dimanche" << "me";
+}
+
 void TestWindow::narrowerTextReplacesWiderOneCompletely()
 {
     // "28" and a long weekday first, then "1" and a short one, compared with a window that wrote
     // "1" and the short name straight away.
+    QFETCH(QString, wide);
+    QFETCH(QString, narrow);
     WeekdayNames names = kNames;
-    names[6] = "samedi";    // 2026-03-28 is a Saturday
-    names[3] = "me";        // 2026-04-01 is a Wednesday
+    names[6] = wide;   // 2026-03-28 is a Saturday
+    names[3] = narrow; // 2026-04-01 is a Wednesday
     FixedClock clock;
     clock.set("2026-03-28T23:59:59");
     TFmontre1 replaced(clock.function(), names);
@@ -273,6 +291,7 @@ void TestWindow::narrowerTextReplacesWiderOneCompletely()
 
     TFmontre1 fresh(clock.function(), names);
     fresh.Timer1Timer();
+    QVERIFY(hasDarkPixel(fresh.Image2->picture(), kWeekdayWindow));
     QCOMPARE(dateArea(replaced.Image2->picture()), dateArea(fresh.Image2->picture()));
 }
 
@@ -285,6 +304,33 @@ void TestWindow::firstTickAtMidnightWritesDate()
     QVERIFY(window.LastHourAngle);
     QVERIFY(hasDarkPixel(window.Image2->picture(), kDayWindow));
     QVERIFY(hasDarkPixel(window.Image2->picture(), kWeekdayWindow));
+}
+
+void TestWindow::handCoverHoldsEveryPixelOfTheHand()
+{
+    // Hands all round the dial, thin and thick, short and long: a tick repaints only the cover,
+    // so a pixel of the hand outside it would stay on screen after the hand moved on.
+    for (const int length : {3, 40, 180, 900}) {
+        for (int second = 0; second < 60; second += 4) {
+            for (const int width : {1, 3}) {
+                const Offset o = HandOffset(ComputeClockAngles(0, 0, second).SecondAngle, length);
+                const HandSegment s{{200, 260}, {200 + o.dx, 260 - o.dy}, width, kBlack};
+                const QRegion cover = segmentCover(s);
+                int outside = 0;
+                orvanta::RasterizeSegment(s, [&](int x, int y) { outside += cover.contains(QPoint(x, y)) ? 0 : 1; });
+                QVERIFY2(outside == 0, qPrintable(QString("second %1, length %2, width %3: %4 pixels outside")
+                                                      .arg(second).arg(length).arg(width).arg(outside)));
+                QVERIFY(segmentBounds(s).contains(cover.boundingRect()));
+            }
+        }
+    }
+    // A slanted hand is covered by far fewer pixels than the box around it.
+    const HandSegment slanted{{200, 260}, {330, 130}, 1, kBlack};
+    qint64 area = 0;
+    for (const QRect &r : segmentCover(slanted))
+        area += qint64(r.width()) * r.height();
+    QVERIFY2(area * 4 < qint64(segmentBounds(slanted).width()) * segmentBounds(slanted).height(),
+             qPrintable(QString("cover of %1 pixels").arg(area)));
 }
 
 void TestWindow::tickIsAimedJustAfterTheSecond()
@@ -336,7 +382,9 @@ void TestWindow::tickShowsWhatAFullRepaintShows()
         QImage full(window.size(), QImage::Format_RGB32);
         window.Image2->renderStretched(full, full.rect());
         drawHandSegments(full, *window.image1->hands());
-        const QImage shown = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        // What the window holds after the tick's partial repaint, not a fresh paint of it.
+        const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), full.size());
         QRect differing;
         for (int y = 0; y < full.height(); ++y)
             for (int x = 0; x < full.width(); ++x)

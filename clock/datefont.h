@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPoint>
+#include <QStringView>
+
+#include <optional>
+#include <vector>
+
+// The date windows' own bitmap font: digits, the Latin letters and the accented letters made of
+// them, 9 pixels to the capitals as the picture's small type. The clock draws the date with it
+// so that it never has to load the font system, which would hold a few megabytes all day for a
+// few characters a day. Text it cannot draw is drawn with a system font instead.
+namespace datefont {
+
+// Pixels above the baseline, below it, and the height of a line.
+inline constexpr int kAscent = 12;
+inline constexpr int kDescent = 3;
+inline constexpr int kHeight = kAscent + kDescent;
+
+struct Layout
+{
+    // Pixels from the start of the text to the end of its last character's advance.
+    int width = 0;
+    // The black pixels: x from the start of the text, y from the top of the line.
+    std::vector<QPoint> ink;
+};
+
+// `text` laid out in the font, or nothing when a character of it has no glyph here.
+std::optional<Layout> layOut(QStringView text);
+
+} // namespace datefont
