@@ -4,6 +4,7 @@
 
 #include <QFontMetrics>
 #include <QPaintEvent>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
 
@@ -29,8 +30,8 @@ uchar nearestIndex(const QImage &picture, QRgb colour)
     return uchar(best);
 }
 
-// The bytes a band of a paint may hold: small enough to stay in the cache, large enough that a
-// tick's repaint is one band.
+// The bytes a band of a paint may hold, where a paint goes through a band: small enough to stay
+// in the cache, large enough that a tick's repaint is one band.
 constexpr qsizetype kBandBytes = 64 * 1024;
 
 // `text` in black on white, without antialiasing, as a bitmap font draws it, so it needs no
@@ -169,6 +170,36 @@ void FacePicture::paintStretched(QPainter &painter, const QRegion &region, const
     if (stretched.isEmpty())
         return;
     mapTo(stretched);
+
+    // A widget painted on Qt's raster backing store paints into one image, moved by the widget's
+    // place in the window: the pixels go straight there. Anything else (a scaled screen, a grab
+    // into a pixmap) goes through a band of a few rows and the painter.
+    QPaintDevice *device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    const QTransform toDevice = painter.deviceTransform();
+    if (device && device->devType() == QInternal::Image && toDevice.type() <= QTransform::TxTranslate) {
+        auto *image = static_cast<QImage *>(device);
+        const QPoint origin(qRound(toDevice.dx()), qRound(toDevice.dy()));
+        // Every pixel of the face and the hands is opaque, so it is stored alike in these formats.
+        const QImage::Format format = image->format();
+        const bool opaqueWordPixels = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+                                      || format == QImage::Format_ARGB32_Premultiplied;
+        if (opaqueWordPixels && origin.x() >= 0 && origin.y() >= 0) {
+            const QRect reachable = QRect(QPoint(0, 0), image->size()).translated(-origin).intersected(rect());
+            uchar *const bits = image->bits();
+            const qsizetype stride = image->bytesPerLine();
+            for (const QRect &area : region) {
+                const QRect shown = area.intersected(reachable);
+                if (shown.isEmpty())
+                    continue;
+                renderRows(bits + (shown.top() + origin.y()) * stride + origin.x() * qsizetype(sizeof(QRgb)),
+                           stride, shown);
+                if (overdraw)
+                    overdraw(*image, shown, origin);
+            }
+            return;
+        }
+    }
+
     const int rows = int(std::clamp<qsizetype>(kBandBytes / (qsizetype(stretched.width()) * 4), 1, stretched.height()));
     if (m_band.size() != QSize(stretched.width(), rows))
         m_band = QImage(stretched.width(), rows, QImage::Format_RGB32);
@@ -179,7 +210,7 @@ void FacePicture::paintStretched(QPainter &painter, const QRegion &region, const
             const QRect shown(clipped.left(), top, clipped.width(), std::min(rows, clipped.bottom() + 1 - top));
             renderRows(m_band.bits(), m_band.bytesPerLine(), shown);
             if (overdraw)
-                overdraw(m_band, shown);
+                overdraw(m_band, shown, QPoint(0, -top));
             painter.drawImage(shown.topLeft(), m_band, QRect(QPoint(shown.left(), 0), shown.size()));
         }
     }

@@ -44,12 +44,13 @@ public:
     // RGB32 image. Costs a table look-up per pixel and, at an unchanged size, allocates nothing.
     void renderStretched(QImage &target, const QRect &area) const;
 
-    // Called for each band of a paint, to draw over the face before the band is shown: the band's
-    // pixel (x, y) shows widget pixel (x, y + shown.top()), and only `shown` is shown.
-    using Overdraw = std::function<void(QImage &band, const QRect &shown)>;
+    // Called for each piece of a paint, to draw over the face before it is shown: pixel p + origin
+    // of `image` shows widget pixel p, and only the widget pixels of `shown` may be drawn.
+    using Overdraw = std::function<void(QImage &image, const QRect &shown, const QPoint &origin)>;
 
-    // Paints `region` of the picture stretched to this widget's size with `painter`, through a
-    // small buffer of a few rows at a time: no stretched copy of the whole face is ever kept.
+    // Paints `region` of the picture stretched to this widget's size with `painter`: straight
+    // into the backing store's image when the painter paints on one, otherwise through a small
+    // buffer of a few rows at a time. No stretched copy of the whole face is ever kept.
     void paintStretched(QPainter &painter, const QRegion &region, const Overdraw &overdraw = {}) const;
 
 signals:

@@ -63,10 +63,11 @@ void HandsOverlay::paintEvent(QPaintEvent *event)
 {
     orvanta::guarded([&] {
         QPainter painter(this);
-        m_face->paintStretched(painter, event->region(), [this](QImage &band, const QRect &shown) {
-            if (m_hands)
-                drawHandSegments(band, *m_hands, shown);
-        });
+        m_face->paintStretched(painter, event->region(),
+                               [this](QImage &image, const QRect &shown, const QPoint &origin) {
+                                   if (m_hands)
+                                       drawHandSegments(image, *m_hands, shown, origin);
+                               });
         if (!m_painted) {
             m_painted = true;
             emit firstPainted();
@@ -97,46 +98,61 @@ QRegion segmentCover(const orvanta::HandSegment &segment)
 {
     // Short enough that a slanted hand's pieces hold little besides the hand, long enough that a
     // hand is a handful of rectangles for the paint and the window system to go through.
-    constexpr int kPieceLength = 24;
+    constexpr qint64 kPieceLength = 32;
     const orvanta::PixelBounds b = orvanta::SegmentBounds(segment);
     const bool alongX = b.right - b.left >= b.bottom - b.top;
-    const qint64 span = alongX ? qint64(b.right) - b.left : qint64(b.bottom) - b.top;
-    // The pixels of the segment themselves, so no pixel it covers is left out.
-    QVarLengthArray<orvanta::PixelBounds, 32> pieces(qsizetype(span / kPieceLength + 1),
-                                                    orvanta::PixelBounds{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN});
-    orvanta::RasterizeSegment(segment, [&](int x, int y) {
-        orvanta::PixelBounds &piece = pieces[qsizetype(((alongX ? qint64(x) - b.left : qint64(y) - b.top)) / kPieceLength)];
-        piece.left = std::min(piece.left, x);
-        piece.top = std::min(piece.top, y);
-        piece.right = std::max(piece.right, x);
-        piece.bottom = std::max(piece.bottom, y);
-    });
+    const qint64 fromMajor = alongX ? segment.From.x : segment.From.y;
+    const qint64 toMajor = alongX ? segment.To.x : segment.To.y;
+    const qint64 fromMinor = alongX ? segment.From.y : segment.From.x;
+    const qint64 toMinor = alongX ? segment.To.y : segment.To.x;
+    const qint64 majorLow = alongX ? b.left : b.top, majorHigh = alongX ? b.right : b.bottom;
+    const qint64 minorLow = alongX ? b.top : b.left, minorHigh = alongX ? b.bottom : b.right;
+    // A pixel of the segment lies less than this far across from the line through its ends, at
+    // the same place along: half a pixel of rounding for a thin hand, the half width stretched by
+    // the slant (at most 1.5 x sqrt 2) for a thick one; past the ends, within the end's reach.
+    const qint64 margin = segment.PenWidth <= 1 ? 1 : segment.PenWidth;
+    // Where the line is across at `major`, rounded outwards by `direction`.
+    const auto acrossAt = [&](qint64 major, int direction) {
+        major = std::clamp(major, std::min(fromMajor, toMajor), std::max(fromMajor, toMajor));
+        if (toMajor == fromMajor)
+            return fromMinor;
+        const qint64 numerator = (major - fromMajor) * (toMinor - fromMinor);
+        const qint64 denominator = toMajor - fromMajor;
+        qint64 quotient = numerator / denominator;
+        if (numerator % denominator != 0 && ((numerator < 0) != (denominator < 0)) == (direction < 0))
+            quotient += direction;
+        return fromMinor + quotient;
+    };
     QRegion cover;
-    for (const orvanta::PixelBounds &piece : pieces)
-        if (piece.left <= piece.right)
-            cover += QRect(QPoint(piece.left, piece.top), QPoint(piece.right, piece.bottom));
+    for (qint64 start = majorLow; start <= majorHigh; start += kPieceLength) {
+        const qint64 end = std::min(start + kPieceLength - 1, majorHigh);
+        const qint64 low = std::max(minorLow, std::min(acrossAt(start, -1), acrossAt(end, -1)) - margin);
+        const qint64 high = std::min(minorHigh, std::max(acrossAt(start, 1), acrossAt(end, 1)) + margin);
+        cover += alongX ? QRect(QPoint(int(start), int(low)), QPoint(int(end), int(high)))
+                        : QRect(QPoint(int(low), int(start)), QPoint(int(high), int(end)));
+    }
     return cover;
 }
 
-void drawHandSegments(QImage &image, const orvanta::HandSegments &segments, const QRect &shown)
+void drawHandSegments(QImage &image, const orvanta::HandSegments &segments, const QRect &shown,
+                      const QPoint &origin)
 {
-    const int top = shown.top();
-    const QRect clip = shown.intersected(QRect(QPoint(0, top), image.size()));
+    const QRect clip = shown.intersected(QRect(-origin, image.size()));
     if (clip.isEmpty())
         return;
     // One look-up of the pixels for all the hands: scanLine() checks for sharing at every call.
-    uchar *const bits = image.bits();
+    uchar *const bits = image.bits() + origin.y() * image.bytesPerLine() + origin.x() * qsizetype(sizeof(QRgb));
     const qsizetype stride = image.bytesPerLine();
     const orvanta::PixelBounds bounds{clip.left(), clip.top(), clip.right(), clip.bottom()};
     for (const orvanta::HandSegment &s : segments) {
         const QRgb colour = qRgb(s.PenColor.red, s.PenColor.green, s.PenColor.blue);
         orvanta::RasterizeSegment(s, bounds, [&](int x, int y) {
-            reinterpret_cast<QRgb *>(bits + (y - top) * stride)[x] = colour;
+            reinterpret_cast<QRgb *>(bits + y * stride)[x] = colour;
         });
     }
 }
 
 void drawHandSegments(QImage &image, const orvanta::HandSegments &segments)
 {
-    drawHandSegments(image, segments, image.rect());
+    drawHandSegments(image, segments, image.rect(), QPoint(0, 0));
 }

@@ -8,6 +8,7 @@
 
 class FacePicture;
 class QImage;
+class QPoint;
 class QRegion;
 
 // The layer over the face that shows the hands of the last tick and takes the mouse. A tick
@@ -51,7 +52,8 @@ QRect segmentBounds(const orvanta::HandSegment &segment);
 QRegion segmentCover(const orvanta::HandSegment &segment);
 
 // Draws the segments in order, solid, without antialiasing, into an RGB32 image whose pixel
-// (x, y) shows widget pixel (x, y + shown.top()), touching only the pixels that show `shown`.
-void drawHandSegments(QImage &image, const orvanta::HandSegments &segments, const QRect &shown);
+// p + origin shows widget pixel p, touching only the pixels that show `shown`.
+void drawHandSegments(QImage &image, const orvanta::HandSegments &segments, const QRect &shown,
+                      const QPoint &origin);
 // The same into an image that shows the widget from its top-left corner.
 void drawHandSegments(QImage &image, const orvanta::HandSegments &segments);

@@ -54,13 +54,37 @@ private slots:
     void doubleMatchesExtendedPrecisionEverywhere();
     void rasterizedSegments_data();
     void rasterizedSegments();
-    void thickHandsAtEveryMinuteOfTheDial();
+    void handsAtEveryMinuteOfTheDial();
     void clippedSegmentsPlotTheirPixelsInsideTheClip_data();
     void clippedSegmentsPlotTheirPixelsInsideTheClip();
 };
 
 namespace {
 // The pixels whose centre lies within 1.5 of the segment, by brute force over a margin around it.
+// Bresenham's walk with its running error term: the reference for one-pixel hands.
+std::set<std::pair<int, int>> bresenhamPixels(const HandSegment &s)
+{
+    std::set<std::pair<int, int>> pixels;
+    int x = s.From.x, y = s.From.y;
+    const int adx = std::abs(s.To.x - s.From.x), ady = std::abs(s.To.y - s.From.y);
+    const int sx = s.To.x < s.From.x ? -1 : 1, sy = s.To.y < s.From.y ? -1 : 1;
+    int error = adx - ady;
+    for (;;) {
+        pixels.insert({x, y});
+        if (x == s.To.x && y == s.To.y)
+            return pixels;
+        const int twice = 2 * error;
+        if (twice > -ady) {
+            error -= ady;
+            x += sx;
+        }
+        if (twice < adx) {
+            error += adx;
+            y += sy;
+        }
+    }
+}
+
 std::set<std::pair<int, int>> thickLinePixels(const HandSegment &s)
 {
     const PixelBounds b = SegmentBounds(s);
@@ -317,6 +341,7 @@ void TestDial::rasterizedSegments()
         if (width == 1) {
             // One pixel per step along the longer axis, each touching the one before.
             QCOMPARE(int(plotted.size()), std::max(std::abs(x2 - x1), std::abs(y2 - y1)) + 1);
+            QVERIFY(plotted == bresenhamPixels(s));
             continue;
         }
         // Exactly the pixels whose centre lies within 1.5 of the segment: a band with round ends.
@@ -326,16 +351,18 @@ void TestDial::rasterizedSegments()
     }
 }
 
-void TestDial::thickHandsAtEveryMinuteOfTheDial()
+void TestDial::handsAtEveryMinuteOfTheDial()
 {
     for (const int length : {16, 66, 96, 387}) {
         for (int minute = 0; minute < 60; ++minute) {
             const Offset o = HandOffset(ComputeClockAngles(0, minute, 0).MinuteAngle, length);
-            const HandSegment s{{200, 260}, {200 + o.dx, 260 - o.dy}, 3, kBlack};
-            std::set<std::pair<int, int>> plotted;
-            RasterizeSegment(s, [&](int x, int y) { plotted.insert({x, y}); });
-            QVERIFY2(plotted == thickLinePixels(s),
-                     qPrintable(QString("minute %1, length %2").arg(minute).arg(length)));
+            for (const int width : {1, 3}) {
+                const HandSegment s{{200, 260}, {200 + o.dx, 260 - o.dy}, width, kBlack};
+                std::set<std::pair<int, int>> plotted;
+                RasterizeSegment(s, [&](int x, int y) { plotted.insert({x, y}); });
+                QVERIFY2(plotted == (width == 1 ? bresenhamPixels(s) : thickLinePixels(s)),
+                         qPrintable(QString("minute %1, length %2, width %3").arg(minute).arg(length).arg(width)));
+            }
         }
     }
 }

@@ -329,7 +329,7 @@ void TestWindow::handCoverHoldsEveryPixelOfTheHand()
     qint64 area = 0;
     for (const QRect &r : segmentCover(slanted))
         area += qint64(r.width()) * r.height();
-    QVERIFY2(area * 4 < qint64(segmentBounds(slanted).width()) * segmentBounds(slanted).height(),
+    QVERIFY2(area * 3 < qint64(segmentBounds(slanted).width()) * segmentBounds(slanted).height(),
              qPrintable(QString("cover of %1 pixels").arg(area)));
 }
 
