@@ -164,6 +164,31 @@ void FacePicture::renderRows(uchar *bits, qsizetype stride, const QRect &area) c
     }
 }
 
+bool FacePicture::renderInto(QImage &image, const QPoint &origin, const QRegion &region,
+                             const Overdraw &overdraw) const
+{
+    // Every pixel of the face and the hands is opaque, so it is stored alike in these formats.
+    const QImage::Format format = image.format();
+    const bool opaqueWordPixels = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+                                  || format == QImage::Format_ARGB32_Premultiplied;
+    if (!opaqueWordPixels || origin.x() < 0 || origin.y() < 0 || size().isEmpty())
+        return false;
+    mapTo(size());
+    const QRect reachable = QRect(QPoint(0, 0), image.size()).translated(-origin).intersected(rect());
+    uchar *const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    for (const QRect &area : region) {
+        const QRect shown = area.intersected(reachable);
+        if (shown.isEmpty())
+            continue;
+        renderRows(bits + (shown.top() + origin.y()) * stride + origin.x() * qsizetype(sizeof(QRgb)), stride,
+                   shown);
+        if (overdraw)
+            overdraw(image, shown, origin);
+    }
+    return true;
+}
+
 void FacePicture::paintStretched(QPainter &painter, const QRegion &region, const Overdraw &overdraw) const
 {
     const QSize stretched = size();
@@ -176,29 +201,10 @@ void FacePicture::paintStretched(QPainter &painter, const QRegion &region, const
     // into a pixmap) goes through a band of a few rows and the painter.
     QPaintDevice *device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
     const QTransform toDevice = painter.deviceTransform();
-    if (device && device->devType() == QInternal::Image && toDevice.type() <= QTransform::TxTranslate) {
-        auto *image = static_cast<QImage *>(device);
-        const QPoint origin(qRound(toDevice.dx()), qRound(toDevice.dy()));
-        // Every pixel of the face and the hands is opaque, so it is stored alike in these formats.
-        const QImage::Format format = image->format();
-        const bool opaqueWordPixels = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
-                                      || format == QImage::Format_ARGB32_Premultiplied;
-        if (opaqueWordPixels && origin.x() >= 0 && origin.y() >= 0) {
-            const QRect reachable = QRect(QPoint(0, 0), image->size()).translated(-origin).intersected(rect());
-            uchar *const bits = image->bits();
-            const qsizetype stride = image->bytesPerLine();
-            for (const QRect &area : region) {
-                const QRect shown = area.intersected(reachable);
-                if (shown.isEmpty())
-                    continue;
-                renderRows(bits + (shown.top() + origin.y()) * stride + origin.x() * qsizetype(sizeof(QRgb)),
-                           stride, shown);
-                if (overdraw)
-                    overdraw(*image, shown, origin);
-            }
-            return;
-        }
-    }
+    if (device && device->devType() == QInternal::Image && toDevice.type() <= QTransform::TxTranslate
+        && renderInto(*static_cast<QImage *>(device), QPoint(qRound(toDevice.dx()), qRound(toDevice.dy())),
+                      region, overdraw))
+        return;
 
     const int rows = int(std::clamp<qsizetype>(kBandBytes / (qsizetype(stretched.width()) * 4), 1, stretched.height()));
     if (m_band.size() != QSize(stretched.width(), rows))

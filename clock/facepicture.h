@@ -53,6 +53,11 @@ public:
     // buffer of a few rows at a time. No stretched copy of the whole face is ever kept.
     void paintStretched(QPainter &painter, const QRegion &region, const Overdraw &overdraw = {}) const;
 
+    // Draws `region` of the picture stretched to this widget's size straight into `image`, whose
+    // pixel p + origin shows widget pixel p, then `overdraw` over each of its rectangles. False,
+    // with nothing drawn, when the image does not hold opaque 32-bit pixels.
+    bool renderInto(QImage &image, const QPoint &origin, const QRegion &region, const Overdraw &overdraw = {}) const;
+
 signals:
     // Widget pixels whose picture pixels changed.
     void changed(const QRect &area);

@@ -4,12 +4,13 @@
 #include "failureguard.h"
 #include "handraster.h"
 
+#include <QBackingStore>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
-#include <QVarLengthArray>
+#include <QWindow>
 
 #include <algorithm>
 #include <climits>
@@ -37,10 +38,37 @@ void HandsOverlay::setHands(const orvanta::HandSegments &segments)
         dirty += segmentCover(segments[i]);
     }
     m_hands = segments;
-    // Painted and sent at once: posting an update would cost the tick another pass of the event
-    // loop.
-    if (!dirty.isEmpty())
-        repaint(dirty & rect());
+    dirty &= rect();
+    if (!dirty.isEmpty() && !paintAndShow(dirty))
+        repaint(dirty);
+}
+
+bool HandsOverlay::paintAndShow(const QRegion &region)
+{
+    // A tick changes nothing but this layer's own pixels, which depend on nothing else in the
+    // window: they are written into the window's backing store and sent at once, the way the
+    // widget paint cycle would end, without its events, painter and posted update. Whatever the
+    // window's backing store cannot take this way (a scaled screen, another pixel format, a
+    // window not on screen) goes through repaint().
+    QWidget *top = window();
+    QWindow *handle = top->windowHandle();
+    QBackingStore *store = top->backingStore();
+    if (!handle || !handle->isExposed() || !store || !isVisible() || !updatesEnabled()
+        || handle->devicePixelRatio() != 1.0)
+        return false;
+    const QPoint offset = mapTo(top, QPoint(0, 0));
+    const QRegion inWindow = region.translated(offset);
+    store->beginPaint(inWindow);
+    QPaintDevice *device = store->paintDevice();
+    const bool painted = device && device->devType() == QInternal::Image
+        && m_face->renderInto(*static_cast<QImage *>(device), offset, region,
+                              [this](QImage &image, const QRect &shown, const QPoint &origin) {
+                                  drawHandSegments(image, *m_hands, shown, origin);
+                              });
+    store->endPaint();
+    if (painted)
+        store->flush(inWindow, handle);
+    return painted;
 }
 
 void HandsOverlay::clearHands()

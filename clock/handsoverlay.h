@@ -40,6 +40,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    // Draws `region` with the current hands straight into the window's backing store and shows
+    // it; false when it cannot, with nothing drawn.
+    bool paintAndShow(const QRegion &region);
+
     const FacePicture *m_face;
     std::optional<orvanta::HandSegments> m_hands;
     bool m_painted = false;
