@@ -66,6 +66,10 @@ QImage renderText(const QString &text, const QFont &font, QSize &line)
 FacePicture::FacePicture(const QImage &picture, QWidget *parent)
     : QWidget(parent)
     , m_picture(picture.convertToFormat(QImage::Format_Indexed8))
+    // Text only ever writes indices, so the colours stay as they are read here.
+    , m_colours(m_picture.colorTable())
+    , m_black(nearestIndex(m_picture, qRgb(0, 0, 0)))
+    , m_white(nearestIndex(m_picture, qRgb(255, 255, 255)))
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -85,8 +89,6 @@ QList<QRect> FacePicture::replaceTexts(const QList<QRect> &previous, const QList
         touched |= restored;
     }
 
-    const uchar black = nearestIndex(m_picture, qRgb(0, 0, 0));
-    const uchar white = nearestIndex(m_picture, qRgb(255, 255, 255));
     QList<QRect> cells;
     for (const Text &text : texts) {
         QSize line;
@@ -98,7 +100,7 @@ QList<QRect> FacePicture::replaceTexts(const QList<QRect> &previous, const QList
                                  + (cell.left() - text.at.x());
             uchar *target = m_picture.scanLine(cell.top() + y) + cell.left();
             for (int x = 0; x < cell.width(); ++x)
-                target[x] = qGray(source[x]) < 128 ? black : white;
+                target[x] = qGray(source[x]) < 128 ? m_black : m_white;
         }
         cells.append(cell);
         touched |= cell;
@@ -152,8 +154,7 @@ void FacePicture::renderStretched(QImage &target, const QRect &area) const
 
 void FacePicture::renderRows(uchar *bits, qsizetype stride, const QRect &area) const
 {
-    // The colour table is read in place: colorTable() would copy it.
-    const QRgb *colours = reinterpret_cast<const QRgb *>(m_picture.colorTable().constData());
+    const QRgb *const colours = m_colours.constData();
     const uchar *const sourceBits = m_picture.constBits();
     const qsizetype sourceStride = m_picture.bytesPerLine();
     for (int y = area.top(); y <= area.bottom(); ++y, bits += stride) {
@@ -191,11 +192,6 @@ bool FacePicture::renderInto(QImage &image, const QPoint &origin, const QRegion 
 
 void FacePicture::paintStretched(QPainter &painter, const QRegion &region, const Overdraw &overdraw) const
 {
-    const QSize stretched = size();
-    if (stretched.isEmpty())
-        return;
-    mapTo(stretched);
-
     // A widget painted on Qt's raster backing store paints into one image, moved by the widget's
     // place in the window: the pixels go straight there. Anything else (a scaled screen, a grab
     // into a pixmap) goes through a band of a few rows and the painter.
@@ -206,6 +202,10 @@ void FacePicture::paintStretched(QPainter &painter, const QRegion &region, const
                       region, overdraw))
         return;
 
+    const QSize stretched = size();
+    if (stretched.isEmpty())
+        return;
+    mapTo(stretched);
     const int rows = int(std::clamp<qsizetype>(kBandBytes / (qsizetype(stretched.width()) * 4), 1, stretched.height()));
     if (m_band.size() != QSize(stretched.width(), rows))
         m_band = QImage(stretched.width(), rows, QImage::Format_RGB32);

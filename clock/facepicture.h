@@ -71,6 +71,10 @@ private:
     void keepPristine(const QRect &area);
 
     QImage m_picture;
+    QList<QRgb> m_colours;
+    // The picture's entries for the date's ink and ground.
+    uchar m_black;
+    uchar m_white;
     // The picture as it was, under every text ever written: only that is ever restored.
     QImage m_pristine;
     QRect m_pristineArea;

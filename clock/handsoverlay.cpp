@@ -13,7 +13,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <climits>
 
 HandsOverlay::HandsOverlay(const FacePicture *face, QWidget *parent)
     : QWidget(parent)
@@ -63,7 +62,7 @@ bool HandsOverlay::paintAndShow(const QRegion &region)
     const bool painted = device && device->devType() == QInternal::Image
         && m_face->renderInto(*static_cast<QImage *>(device), offset, region,
                               [this](QImage &image, const QRect &shown, const QPoint &origin) {
-                                  drawHandSegments(image, *m_hands, shown, origin);
+                                  drawHandsOver(image, shown, origin);
                               });
     store->endPaint();
     if (painted)
@@ -71,15 +70,10 @@ bool HandsOverlay::paintAndShow(const QRegion &region)
     return painted;
 }
 
-void HandsOverlay::clearHands()
+void HandsOverlay::drawHandsOver(QImage &image, const QRect &shown, const QPoint &origin) const
 {
-    if (!m_hands)
-        return;
-    QRegion dirty;
-    for (const orvanta::HandSegment &s : *m_hands)
-        dirty += segmentBounds(s);
-    m_hands.reset();
-    update(dirty & rect());
+    if (m_hands)
+        drawHandSegments(image, *m_hands, shown, origin);
 }
 
 void HandsOverlay::refreshFace(const QRect &area)
@@ -93,8 +87,7 @@ void HandsOverlay::paintEvent(QPaintEvent *event)
         QPainter painter(this);
         m_face->paintStretched(painter, event->region(),
                                [this](QImage &image, const QRect &shown, const QPoint &origin) {
-                                   if (m_hands)
-                                       drawHandSegments(image, *m_hands, shown, origin);
+                                   drawHandsOver(image, shown, origin);
                                });
         if (!m_painted) {
             m_painted = true;

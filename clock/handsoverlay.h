@@ -22,7 +22,6 @@ public:
     explicit HandsOverlay(const FacePicture *face, QWidget *parent = nullptr);
 
     void setHands(const orvanta::HandSegments &segments);
-    void clearHands();
     const std::optional<orvanta::HandSegments> &hands() const { return m_hands; }
 
     // The face changed under `area` (widget pixels): show it there, hands kept on top.
@@ -43,6 +42,8 @@ private:
     // Draws `region` with the current hands straight into the window's backing store and shows
     // it; false when it cannot, with nothing drawn.
     bool paintAndShow(const QRegion &region);
+    // Draws the current hands, if any, over the face as it is painted.
+    void drawHandsOver(QImage &image, const QRect &shown, const QPoint &origin) const;
 
     const FacePicture *m_face;
     std::optional<orvanta::HandSegments> m_hands;
