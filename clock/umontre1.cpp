@@ -7,6 +7,7 @@
 #include "handsoverlay.h"
 #include "indexedbitmap.h"
 #include "uabout1.h"
+#include "widthrule.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -27,10 +28,6 @@ namespace {
 // Ticks are aimed this long after each whole second of the wall clock, so that a tick never reads
 // the end of the second before and the second hand never skips or repeats.
 constexpr int kTickDelayAfterSecondMs = 5;
-
-// Long enough to fall between the size events of an interactive drag, short enough to look
-// immediate when the drag stops.
-constexpr int kWidthRuleDelayMs = 60;
 
 #ifdef ORVANTA_TEST_SEAMS
 bool faultRequested(const char *where)
@@ -128,10 +125,7 @@ TFmontre1::TFmontre1(Clock clock, const WeekdayNames &weekdays)
     if (!Timer1->isActive() || faultRequested("startup"))
         throw orvanta::EOutOfResources(QStringLiteral("Pas assez de timers disponibles"));
 
-    m_widthRule = new QTimer(this);
-    m_widthRule->setSingleShot(true);
-    m_widthRule->setInterval(kWidthRuleDelayMs);
-    connect(m_widthRule, &QTimer::timeout, this, [this] { orvanta::guarded([this] { applyWidthRule(); }); });
+    m_widthRule = new orvanta::WidthRule(this);
 
     orvanta::guarded([this] { FormCreate(); });
 
@@ -199,39 +193,8 @@ void TFmontre1::FormCreate()
 
 void TFmontre1::FormResize()
 {
-    m_widthRule->start();
+    m_widthRule->schedule();
     Geometry = orvanta::ScaleDialGeometry(width(), height());
-}
-
-void TFmontre1::applyWidthRule()
-{
-    // A minimized window keeps the size it will be restored to; there is nothing to correct.
-    if (windowState() & Qt::WindowMinimized)
-        return;
-    // The window's own frame margins, re-read after each configure notification: the widget's
-    // cached frame lags behind when a window manager changes the frame after the size (maximizing).
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    const QRect outer = geometry().marginsAdded(frame);
-    const int width = orvanta::ProportionalWidth(outer.height());
-    if (windowState() & Qt::WindowMaximized) {
-        // Window managers hold a maximized window at the full work area, so it becomes a normal
-        // window keeping the maximized left, top and height, and the width follows the height.
-        if (width == outer.width())
-            return;
-        const QMargins normal = m_normalFrame;
-        setWindowState(windowState() & ~Qt::WindowMaximized);
-        setGeometry(outer.left() + normal.left(), outer.top() + normal.top(),
-                    std::max(1, width - normal.left() - normal.right()),
-                    std::max(1, outer.height() - normal.top() - normal.bottom()));
-        return;
-    }
-    m_normalFrame = frame;
-    // A window system that grants another width answers the repeated request with no size
-    // change, hence no further pass: adjusted requests end after one round.
-    if (width == outer.width())
-        return;
-    // Qt keeps the window's top-left corner when only its size changes.
-    resize(std::max(1, width - frame.left() - frame.right()), height());
 }
 
 void TFmontre1::moveEvent(QMoveEvent *event)
@@ -239,7 +202,7 @@ void TFmontre1::moveEvent(QMoveEvent *event)
     QWidget::moveEvent(event);
     // The first move after showing comes when the window manager has framed the window; the
     // frame then counts in the outer width.
-    m_widthRule->start();
+    m_widthRule->schedule();
 }
 
 void TFmontre1::resizeEvent(QResizeEvent *event)

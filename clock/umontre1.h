@@ -6,7 +6,6 @@
 
 #include <QDateTime>
 #include <QFont>
-#include <QMargins>
 #include <QRect>
 #include <QString>
 
@@ -19,6 +18,10 @@ class HandsOverlay;
 class QAction;
 class QMenu;
 class QTimer;
+
+namespace orvanta {
+class WidthRule;
+}
 
 // Short weekday names, Sunday first.
 using WeekdayNames = std::array<QString, 7>;
@@ -72,15 +75,8 @@ private:
     void writeDate(const QDate &date);
     void aimNextTick(const QTime &now);
     void buildPopupMenu();
-    void applyWidthRule();
 
-    // The outer width is corrected shortly after the last size event, not inside it: a window
-    // manager applying a drag of its own would otherwise fight the correction, and the frame's
-    // size is only known once the window manager has framed the window.
-    QTimer *m_widthRule = nullptr;
-    // The frame of the window when neither maximized nor minimized, which a maximized window
-    // gets back when its width is corrected.
-    QMargins m_normalFrame;
+    orvanta::WidthRule *m_widthRule = nullptr;
 
     Clock m_clock;
     WeekdayNames m_weekdays;

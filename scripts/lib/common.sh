@@ -3,7 +3,7 @@
 
 # To build the clock.
 # Qt's X11 platform plugin is only a recommendation of Qt's libraries, so it is named here.
-BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-svg-dev fonts-dejavu-core)
+BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-svg-dev libxcb1-dev fonts-dejavu-core)
 # To show it on a virtual display and take a screenshot when there is no real one.
 VIRTUAL_DISPLAY_PACKAGES=(xvfb xauth openbox x11-utils imagemagick)
 # For the tests: the above, a fixed wall clock, and tools that drive windows as a user does.

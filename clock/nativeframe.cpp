@@ -1,0 +1,178 @@
+#include "nativeframe.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMargins>
+#include <QSize>
+#include <QWidget>
+
+#include <cstdlib>
+#include <memory>
+
+#if ORVANTA_HAVE_XCB
+#include <xcb/xcb.h>
+#endif
+
+namespace orvanta {
+
+#if ORVANTA_HAVE_XCB
+
+namespace {
+
+xcb_connection_t *x11Connection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Replies of xcb are malloc'ed and freed by the caller.
+template <typename Reply>
+struct ReplyDeleter
+{
+    void operator()(Reply *reply) const { std::free(reply); }
+};
+template <typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, ReplyDeleter<Reply>>;
+
+} // namespace
+
+NativeFrame::NativeFrame(QWidget *window)
+    : QObject(window)
+    , m_window(window)
+{
+    auto *connection = x11Connection();
+    if (!connection)
+        return;
+    m_connection = connection;
+    static constexpr char name[] = "_NET_FRAME_EXTENTS";
+    const ReplyPtr<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, false, sizeof name - 1, name), nullptr));
+    if (atom)
+        m_frameExtentsAtom = atom->atom;
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+NativeFrame::~NativeFrame()
+{
+    if (m_connection)
+        QCoreApplication::instance()->removeNativeEventFilter(this);
+}
+
+bool NativeFrame::isAvailable() const
+{
+    return m_connection && m_window->internalWinId();
+}
+
+std::optional<QSize> NativeFrame::clientSize() const
+{
+    if (!isAvailable())
+        return std::nullopt;
+    auto *connection = static_cast<xcb_connection_t *>(m_connection);
+    const auto id = xcb_window_t(m_window->internalWinId());
+    const ReplyPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+    if (!geometry)
+        return std::nullopt;
+    return QSize(geometry->width, geometry->height);
+}
+
+std::optional<QMargins> NativeFrame::frameExtents() const
+{
+    if (!isAvailable() || !m_frameExtentsAtom)
+        return std::nullopt;
+    auto *connection = static_cast<xcb_connection_t *>(m_connection);
+    const auto id = xcb_window_t(m_window->internalWinId());
+    const ReplyPtr<xcb_get_property_reply_t> property(xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, false, id, m_frameExtentsAtom, XCB_ATOM_CARDINAL, 0, 4),
+        nullptr));
+    if (!property || property->format != 32 || xcb_get_property_value_length(property.get()) != 16)
+        return std::nullopt;
+    // Left, right, top, bottom.
+    const auto *value = static_cast<const quint32 *>(xcb_get_property_value(property.get()));
+    return QMargins(int(value[0]), int(value[2]), int(value[1]), int(value[3]));
+}
+
+bool NativeFrame::pointerButtonHeld() const
+{
+    if (!isAvailable())
+        return false;
+    auto *connection = static_cast<xcb_connection_t *>(m_connection);
+    const auto id = xcb_window_t(m_window->internalWinId());
+    const ReplyPtr<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, id), nullptr));
+    constexpr quint16 buttons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
+    return pointer && (pointer->mask & buttons);
+}
+
+bool NativeFrame::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const WId id = m_window->internalWinId();
+    if (!id)
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    // The top bit marks events another client sent, as window managers answer refused requests.
+    switch (event->response_type & 0x7f) {
+    case XCB_CONFIGURE_NOTIFY:
+        if (reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window == id)
+            emit changed();
+        break;
+    case XCB_REPARENT_NOTIFY:
+        if (reinterpret_cast<const xcb_reparent_notify_event_t *>(event)->window == id)
+            emit changed();
+        break;
+    case XCB_PROPERTY_NOTIFY: {
+        const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        if (property->window == id && property->atom == m_frameExtentsAtom)
+            emit changed();
+        break;
+    }
+    default:
+        break;
+    }
+    // Qt handles every event as before.
+    return false;
+}
+
+#else
+
+NativeFrame::NativeFrame(QWidget *window)
+    : QObject(window)
+    , m_window(window)
+{
+}
+
+NativeFrame::~NativeFrame() = default;
+
+bool NativeFrame::isAvailable() const
+{
+    return false;
+}
+
+std::optional<QSize> NativeFrame::clientSize() const
+{
+    return std::nullopt;
+}
+
+std::optional<QMargins> NativeFrame::frameExtents() const
+{
+    return std::nullopt;
+}
+
+bool NativeFrame::pointerButtonHeld() const
+{
+    return false;
+}
+
+bool NativeFrame::nativeEventFilter(const QByteArray &, void *, qintptr *)
+{
+    return false;
+}
+
+#endif
+
+} // namespace orvanta

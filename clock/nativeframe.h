@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QObject>
+
+#include <optional>
+
+class QMargins;
+class QSize;
+class QWidget;
+
+namespace orvanta {
+
+// What the X11 server knows of a top-level window and Qt does not always pass on: the size the
+// window manager really gave it (Qt keeps the size it asked for when a window manager refuses a
+// request without changing anything), the frame the window manager draws around it
+// (_NET_FRAME_EXTENTS, without the invisible resize borders some frames have), and whether a
+// pointer button is held, as it is while the window manager resizes the window interactively.
+// Elsewhere than on X11 every query answers nothing and `changed` is never emitted.
+class NativeFrame : public QObject, public QAbstractNativeEventFilter
+{
+    Q_OBJECT
+
+public:
+    explicit NativeFrame(QWidget *window);
+    ~NativeFrame() override;
+
+    bool isAvailable() const;
+    std::optional<QSize> clientSize() const;
+    std::optional<QMargins> frameExtents() const;
+    bool pointerButtonHeld() const;
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
+signals:
+    // The window manager configured the window (a real or a synthetic answer to a request),
+    // reparented it into another frame, or changed the frame's extents.
+    void changed();
+
+private:
+    QWidget *m_window;
+    void *m_connection = nullptr;
+    quint32 m_frameExtentsAtom = 0;
+};
+
+} // namespace orvanta

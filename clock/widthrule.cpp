@@ -1,0 +1,118 @@
+#include "widthrule.h"
+
+#include "dial.h"
+#include "failureguard.h"
+#include "nativeframe.h"
+
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+namespace orvanta {
+
+namespace {
+
+// Long enough to fall between the size events of an interactive resize, short enough to look
+// immediate when it stops.
+constexpr int kDelayMs = 60;
+// Window managers answer a request within a few milliseconds; one that ignores a request sends
+// nothing at all.
+constexpr int kAnswerLimitMs = 500;
+
+} // namespace
+
+WidthRule::WidthRule(QWidget *window)
+    : QObject(window)
+    , m_window(window)
+    , m_native(new NativeFrame(window))
+    , m_delay(new QTimer(this))
+    , m_answerLimit(new QTimer(this))
+{
+    m_delay->setSingleShot(true);
+    m_delay->setInterval(kDelayMs);
+    connect(m_delay, &QTimer::timeout, this, [this] { guarded([this] { apply(); }); });
+    m_answerLimit->setSingleShot(true);
+    m_answerLimit->setInterval(kAnswerLimitMs);
+    const auto answered = [this] {
+        m_awaitingAnswer = false;
+        m_answerLimit->stop();
+        schedule();
+    };
+    connect(m_answerLimit, &QTimer::timeout, this, answered);
+    connect(m_native, &NativeFrame::changed, this, answered);
+}
+
+void WidthRule::schedule()
+{
+    m_delay->start();
+}
+
+void WidthRule::apply()
+{
+    QWindow *handle = m_window->windowHandle();
+    // A minimized window keeps the size it will be restored to; there is nothing to correct.
+    if (!handle || (m_window->windowState() & Qt::WindowMinimized) || m_awaitingAnswer)
+        return;
+    // While a button is held the window manager may be resizing the window interactively, and
+    // some apply a request made then to the wrong rectangle; the correction waits for the release.
+    if (m_native->pointerButtonHeld()) {
+        m_delay->start();
+        return;
+    }
+
+    // The size the window really has: Qt keeps the size it asked for when the window manager's
+    // answer changes nothing.
+    const QSize client = m_native->clientSize().value_or(handle->size());
+    // The visible frame, without the invisible resize borders some window managers add around it.
+    const QMargins frame = m_native->frameExtents().value_or(handle->frameMargins());
+    const QSize outer = client.grownBy(frame);
+
+    if (m_asked) {
+        if (outer != *m_asked)
+            m_imposed = outer;
+        m_asked.reset();
+    }
+    if (client != m_window->size()) {
+        // The widget, hence the face and the hands, follows the window's real size; its resize
+        // event brings the correction back.
+        m_window->resize(client);
+        return;
+    }
+    // What the window manager imposed stays until the size changes otherwise: asking again would
+    // start an endless round of requests.
+    if (m_imposed) {
+        if (outer == *m_imposed)
+            return;
+        m_imposed.reset();
+    }
+
+    const int width = ProportionalWidth(outer.height());
+    if (width == outer.width())
+        return;
+    const auto ask = [this](const QSize &outerSize) {
+        m_asked = outerSize;
+        m_awaitingAnswer = m_native->isAvailable();
+        if (m_awaitingAnswer)
+            m_answerLimit->start();
+    };
+    if (m_window->windowState() & Qt::WindowMaximized) {
+        // Window managers hold a maximized window at the full work area, so it becomes a normal
+        // window keeping the maximized left, top and height, and the width follows the height.
+        const QPoint outerTopLeft = handle->position() - QPoint(frame.left(), frame.top());
+        const QMargins normal = m_normalFrame;
+        ask(QSize(width, outer.height()));
+        m_window->setWindowState(m_window->windowState() & ~Qt::WindowMaximized);
+        m_window->setGeometry(outerTopLeft.x() + normal.left(), outerTopLeft.y() + normal.top(),
+                              std::max(1, width - normal.left() - normal.right()),
+                              std::max(1, outer.height() - normal.top() - normal.bottom()));
+        return;
+    }
+    m_normalFrame = frame;
+    ask(QSize(width, outer.height()));
+    // Qt keeps the window's top-left corner when only its size changes.
+    m_window->resize(std::max(1, width - frame.left() - frame.right()), client.height());
+}
+
+} // namespace orvanta

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QMargins>
+#include <QObject>
+#include <QSize>
+
+#include <optional>
+
+class QTimer;
+class QWidget;
+
+namespace orvanta {
+
+class NativeFrame;
+
+// Keeps a top-level window's outer width at its outer height × 417 div 526. The correction runs
+// shortly after the last change of size, position or frame, never inside a size event: a window
+// manager applying a drag of its own would otherwise fight it, and the frame's size is only known
+// once the window manager has framed the window. Where the window manager imposes another size
+// (a tiled or half-screen window, a width it will not grant), the window keeps that size, without
+// asking again, until the size changes otherwise.
+class WidthRule : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit WidthRule(QWidget *window);
+
+    // Runs the correction shortly, once the window's size has stopped changing.
+    void schedule();
+
+private:
+    void apply();
+
+    QWidget *m_window;
+    NativeFrame *m_native;
+    QTimer *m_delay;
+    // Gives up waiting for a window manager that does not answer a request at all.
+    QTimer *m_answerLimit;
+    // The frame of the window when neither maximized nor minimized, which a maximized window
+    // gets back when its width is corrected.
+    QMargins m_normalFrame;
+    // The outer size last asked for, until the window manager answers.
+    std::optional<QSize> m_asked;
+    bool m_awaitingAnswer = false;
+    // The outer size the window manager gave instead of the one asked for.
+    std::optional<QSize> m_imposed;
+};
+
+} // namespace orvanta
