@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMargins>
+#include <QRect>
 #include <QSize>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstdlib>
 #include <memory>
@@ -38,6 +40,13 @@ using ReplyPtr = std::unique_ptr<Reply, ReplyDeleter<Reply>>;
 
 } // namespace
 
+WId NativeFrame::windowId() const
+{
+    // The widget's own id goes stale when a change of flags gives it a new native window.
+    const QWindow *handle = m_window->windowHandle();
+    return handle && handle->handle() ? handle->winId() : 0;
+}
+
 NativeFrame::NativeFrame(QWidget *window)
     : QObject(window)
     , m_window(window)
@@ -62,7 +71,7 @@ NativeFrame::~NativeFrame()
 
 bool NativeFrame::isAvailable() const
 {
-    return m_connection && m_window->internalWinId();
+    return m_connection && windowId();
 }
 
 std::optional<QSize> NativeFrame::clientSize() const
@@ -70,7 +79,7 @@ std::optional<QSize> NativeFrame::clientSize() const
     if (!isAvailable())
         return std::nullopt;
     auto *connection = static_cast<xcb_connection_t *>(m_connection);
-    const auto id = xcb_window_t(m_window->internalWinId());
+    const auto id = xcb_window_t(windowId());
     const ReplyPtr<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
     if (!geometry)
@@ -78,12 +87,29 @@ std::optional<QSize> NativeFrame::clientSize() const
     return QSize(geometry->width, geometry->height);
 }
 
+std::optional<QRect> NativeFrame::clientGeometry() const
+{
+    if (!isAvailable())
+        return std::nullopt;
+    auto *connection = static_cast<xcb_connection_t *>(m_connection);
+    const auto id = xcb_window_t(windowId());
+    const ReplyPtr<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+    if (!geometry)
+        return std::nullopt;
+    const ReplyPtr<xcb_translate_coordinates_reply_t> onRoot(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, id, geometry->root, 0, 0), nullptr));
+    if (!onRoot)
+        return std::nullopt;
+    return QRect(onRoot->dst_x, onRoot->dst_y, geometry->width, geometry->height);
+}
+
 std::optional<QMargins> NativeFrame::frameExtents() const
 {
     if (!isAvailable() || !m_frameExtentsAtom)
         return std::nullopt;
     auto *connection = static_cast<xcb_connection_t *>(m_connection);
-    const auto id = xcb_window_t(m_window->internalWinId());
+    const auto id = xcb_window_t(windowId());
     const ReplyPtr<xcb_get_property_reply_t> property(xcb_get_property_reply(
         connection,
         xcb_get_property(connection, false, id, m_frameExtentsAtom, XCB_ATOM_CARDINAL, 0, 4),
@@ -100,7 +126,7 @@ bool NativeFrame::pointerButtonHeld() const
     if (!isAvailable())
         return false;
     auto *connection = static_cast<xcb_connection_t *>(m_connection);
-    const auto id = xcb_window_t(m_window->internalWinId());
+    const auto id = xcb_window_t(windowId());
     const ReplyPtr<xcb_query_pointer_reply_t> pointer(
         xcb_query_pointer_reply(connection, xcb_query_pointer(connection, id), nullptr));
     constexpr quint16 buttons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
@@ -111,7 +137,7 @@ bool NativeFrame::nativeEventFilter(const QByteArray &eventType, void *message, 
 {
     if (eventType != "xcb_generic_event_t")
         return false;
-    const WId id = m_window->internalWinId();
+    const WId id = windowId();
     if (!id)
         return false;
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
@@ -140,6 +166,11 @@ bool NativeFrame::nativeEventFilter(const QByteArray &eventType, void *message, 
 
 #else
 
+WId NativeFrame::windowId() const
+{
+    return 0;
+}
+
 NativeFrame::NativeFrame(QWidget *window)
     : QObject(window)
     , m_window(window)
@@ -154,6 +185,11 @@ bool NativeFrame::isAvailable() const
 }
 
 std::optional<QSize> NativeFrame::clientSize() const
+{
+    return std::nullopt;
+}
+
+std::optional<QRect> NativeFrame::clientGeometry() const
 {
     return std::nullopt;
 }

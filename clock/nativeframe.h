@@ -2,10 +2,12 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QObject>
+#include <QtGui/qwindowdefs.h>
 
 #include <optional>
 
 class QMargins;
+class QRect;
 class QSize;
 class QWidget;
 
@@ -15,7 +17,9 @@ namespace orvanta {
 // window manager really gave it (Qt keeps the size it asked for when a window manager refuses a
 // request without changing anything), the frame the window manager draws around it
 // (_NET_FRAME_EXTENTS, without the invisible resize borders some frames have), and whether a
-// pointer button is held, as it is while the window manager resizes the window interactively.
+// pointer button is held, as it is while the window manager resizes the window interactively. Qt's
+// idea of the window's position can be off too, under window managers that answer with synthetic
+// events of their own reckoning.
 // Elsewhere than on X11 every query answers nothing and `changed` is never emitted.
 class NativeFrame : public QObject, public QAbstractNativeEventFilter
 {
@@ -27,6 +31,8 @@ public:
 
     bool isAvailable() const;
     std::optional<QSize> clientSize() const;
+    // The client area on the screen, where the server has it.
+    std::optional<QRect> clientGeometry() const;
     std::optional<QMargins> frameExtents() const;
     bool pointerButtonHeld() const;
 
@@ -38,6 +44,8 @@ signals:
     void changed();
 
 private:
+    WId windowId() const;
+
     QWidget *m_window;
     void *m_connection = nullptr;
     quint32 m_frameExtentsAtom = 0;

@@ -6,6 +6,7 @@
 #include "failureguard.h"
 #include "handsoverlay.h"
 #include "indexedbitmap.h"
+#include "nativeframe.h"
 #include "uabout1.h"
 #include "widthrule.h"
 
@@ -125,7 +126,8 @@ TFmontre1::TFmontre1(Clock clock, const WeekdayNames &weekdays)
     if (!Timer1->isActive() || faultRequested("startup"))
         throw orvanta::EOutOfResources(QStringLiteral("Pas assez de timers disponibles"));
 
-    m_widthRule = new orvanta::WidthRule(this);
+    m_native = new orvanta::NativeFrame(this);
+    m_widthRule = new orvanta::WidthRule(this, m_native);
 
     orvanta::guarded([this] { FormCreate(); });
 
@@ -172,8 +174,13 @@ void TFmontre1::Icone1Click()
 void TFmontre1::Toujoursvisible1Click()
 {
     const bool onTop = !(windowFlags() & Qt::WindowStaysOnTopHint);
+    // Some window managers leave Qt with a wrong idea of where the window is; the new window is
+    // put where the old one really was.
+    const std::optional<QRect> client = m_native->clientGeometry();
     // Changing the flag re-creates the native window, hidden; it comes back where it was.
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (client)
+        setGeometry(*client);
     show();
     Toujoursvisible1->setText(onTop ? QStringLiteral("Fenêtre normale") : QStringLiteral("Avant plan"));
 }

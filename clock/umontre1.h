@@ -20,6 +20,7 @@ class QMenu;
 class QTimer;
 
 namespace orvanta {
+class NativeFrame;
 class WidthRule;
 }
 
@@ -76,6 +77,7 @@ private:
     void aimNextTick(const QTime &now);
     void buildPopupMenu();
 
+    orvanta::NativeFrame *m_native = nullptr;
     orvanta::WidthRule *m_widthRule = nullptr;
 
     Clock m_clock;

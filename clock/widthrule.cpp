@@ -23,10 +23,10 @@ constexpr int kAnswerLimitMs = 500;
 
 } // namespace
 
-WidthRule::WidthRule(QWidget *window)
+WidthRule::WidthRule(QWidget *window, NativeFrame *native)
     : QObject(window)
     , m_window(window)
-    , m_native(new NativeFrame(window))
+    , m_native(native)
     , m_delay(new QTimer(this))
     , m_answerLimit(new QTimer(this))
 {
@@ -69,10 +69,12 @@ void WidthRule::apply()
     const QMargins frame = m_native->frameExtents().value_or(handle->frameMargins());
     const QSize outer = client.grownBy(frame);
 
-    if (m_asked) {
-        if (outer != *m_asked)
+    // A window manager that answers a request by keeping the size it had refuses the width; one
+    // that answers with yet another size (a new frame, a minimum width) is asked again from there.
+    if (m_askedAt) {
+        if (outer == *m_askedAt)
             m_imposed = outer;
-        m_asked.reset();
+        m_askedAt.reset();
     }
     if (client != m_window->size()) {
         // The widget, hence the face and the hands, follows the window's real size; its resize
@@ -91,8 +93,8 @@ void WidthRule::apply()
     const int width = ProportionalWidth(outer.height());
     if (width == outer.width())
         return;
-    const auto ask = [this](const QSize &outerSize) {
-        m_asked = outerSize;
+    const auto ask = [this, outer] {
+        m_askedAt = outer;
         m_awaitingAnswer = m_native->isAvailable();
         if (m_awaitingAnswer)
             m_answerLimit->start();
@@ -102,7 +104,7 @@ void WidthRule::apply()
         // window keeping the maximized left, top and height, and the width follows the height.
         const QPoint outerTopLeft = handle->position() - QPoint(frame.left(), frame.top());
         const QMargins normal = m_normalFrame;
-        ask(QSize(width, outer.height()));
+        ask();
         m_window->setWindowState(m_window->windowState() & ~Qt::WindowMaximized);
         m_window->setGeometry(outerTopLeft.x() + normal.left(), outerTopLeft.y() + normal.top(),
                               std::max(1, width - normal.left() - normal.right()),
@@ -110,7 +112,7 @@ void WidthRule::apply()
         return;
     }
     m_normalFrame = frame;
-    ask(QSize(width, outer.height()));
+    ask();
     // Qt keeps the window's top-left corner when only its size changes.
     m_window->resize(std::max(1, width - frame.left() - frame.right()), client.height());
 }

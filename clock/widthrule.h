@@ -24,7 +24,8 @@ class WidthRule : public QObject
     Q_OBJECT
 
 public:
-    explicit WidthRule(QWidget *window);
+    // `native` tells what the window system really did with the window.
+    WidthRule(QWidget *window, NativeFrame *native);
 
     // Runs the correction shortly, once the window's size has stopped changing.
     void schedule();
@@ -40,10 +41,10 @@ private:
     // The frame of the window when neither maximized nor minimized, which a maximized window
     // gets back when its width is corrected.
     QMargins m_normalFrame;
-    // The outer size last asked for, until the window manager answers.
-    std::optional<QSize> m_asked;
+    // The outer size when a width was last asked for, until the window manager answers.
+    std::optional<QSize> m_askedAt;
     bool m_awaitingAnswer = false;
-    // The outer size the window manager gave instead of the one asked for.
+    // An outer size the window manager kept when asked for another width.
     std::optional<QSize> m_imposed;
 };
 

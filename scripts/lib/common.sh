@@ -11,7 +11,12 @@ TEST_PACKAGES=(xdotool wmctrl faketime libfaketime x11-apps tzdata valgrind
     # What the packaging tests check the installed files and the Debian package with.
     desktop-file-utils appstream lintian dpkg-dev man-db binutils
     # A Wayland session with XWayland, and Qt's Wayland plugin that the clock must not pick there.
-    weston xwayland qt6-wayland)
+    weston xwayland qt6-wayland
+    # The window managers of the desktops the real-window tests run under: GNOME (on X11 and on
+    # Wayland), KDE with its default frame, Xfce, MATE with the settings schemas it needs, fluxbox,
+    # IceWM and i3, and the session bus GNOME's and KDE's run in.
+    mutter kwin-x11 kwin-style-breeze xfwm4 marco mate-settings-daemon-common fluxbox icewm i3-wm
+    dbus-daemon)
 
 REPO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 

@@ -1,7 +1,7 @@
 # The about box, the fourth item: a box captioned "A propos", frame and all centred on the screen,
 # transient for the clock and above other windows, naming the product. Each choice opens one more
 # box, exactly over the last; OK closes the box clicked, Enter closes a fresh box, Escape does
-# not, Alt+F4 (openbox's binding) does. The clock ticks on meanwhile.
+# not, Alt+F4 (the window manager's binding) does. The clock ticks on meanwhile.
 #
 # usage: about.sh ORVANTA
 
@@ -24,7 +24,8 @@ done
 sleep 0.3
 read -r px py <<<"$(menu_at "$clock" 60 80)"
 read -r sw sh <<<"$(menu_screen)"
-product_font=$(fc-match -f '%{file}' 'Sans Serif:bold')
+# The font the clock sees, whatever fonts the machine has besides.
+product_font=$(FONTCONFIG_FILE=$SYS_FONTS_CONF fc-match -f '%{file}' 'Sans Serif:bold')
 
 # open_box NAME: chooses the fourth item and prints the id of the box that appears (one that was
 # not there before).
@@ -72,19 +73,20 @@ check_box() {
     else
         sys_fail "$1: _NET_WM_STATE is \"$(menu_net_state "$2")\", expected _NET_WM_STATE_ABOVE"
     fi
-    end=$(sys_deadline 3)
-    until [[ -n $(xprop -id "$2" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p') ]]; do
-        sys_before "$end" || { sys_fail "$1: never framed by the window manager"; return; }
-        sleep 0.05
-    done
+    sys_wait_framed "$2" 3 || { sys_fail "$1: never framed by the window manager"; return; }
     sleep 0.3 # a correction of the position would come now
     local fx fy fw fh
     read -r fx fy fw fh <<<"$(menu_frame "$2")"
-    local ex=$(((sw - fw) / 2)) ey=$(((sh - fh) / 2))
+    local ex=$(((sw - fw) / 2)) ey=$(((sh - fh) / 2)) ax ay aw ah
+    # A window manager that places dialogs itself (i3) centres them on its own working area.
+    read -r ax ay aw ah <<<"$(desktop_workarea)"
+    local wx=$((ax + (aw - fw) / 2)) wy=$((ay + (ah - fh) / 2))
     if ((fx - ex <= 1 && ex - fx <= 1 && fy - ey <= 1 && ey - fy <= 1)); then
         sys_pass "$1: frame ${fw}x$fh at ($fx,$fy), centred on the ${sw}x$sh screen"
+    elif ((fx - wx <= 1 && wx - fx <= 1 && fy - wy <= 1 && wy - fy <= 1)); then
+        sys_pass "$1: frame ${fw}x$fh at ($fx,$fy), centred on the window manager's ${aw}x$ah working area at ($ax,$ay)"
     else
-        sys_fail "$1: frame ${fw}x$fh at ($fx,$fy); centred on the ${sw}x$sh screen it would be at ($ex,$ey) (frame extents $(xprop -id "$2" _NET_FRAME_EXTENTS | sed -n 's/.* = //p'))"
+        sys_fail "$1: frame ${fw}x$fh at ($fx,$fy); centred on the ${sw}x$sh screen it would be at ($ex,$ey) (frame extents $(sys_frame "$2"))"
     fi
 }
 
@@ -159,7 +161,7 @@ if box1=$(open_box "first box"); then
         fi
     fi
     if [[ -n ${box3:-} ]]; then
-        sys_key "$box3" alt+F4
+        desktop_close_key "$box3"
         if gone "$box3" 2; then sys_pass "Alt+F4 closed the box"; else sys_fail "Alt+F4 did not close the box"; fi
         sleep 0.3
         if kill -0 "$SYS_CLOCK_PID" 2>/dev/null && [[ -n $(menu_own "$MENU_CAPTION") ]]; then

@@ -22,8 +22,7 @@ menu_client() {
 menu_frame() {
     local x y w h l r t b
     read -r x y w h <<<"$(menu_client "$1")"
-    read -r l r t b <<<"$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p' | tr -d ,)"
-    [[ -n $b ]] || { l=0 r=0 t=0 b=0; }
+    read -r l r t b <<<"$(sys_frame "$1")"
     echo $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))
 }
 
@@ -188,10 +187,7 @@ menu_start_clock() {
         done
         sys_die "no visible clock window within 10 s; windows of the process:${states:- none}"
     fi
-    end=$(sys_deadline 5)
-    until [[ -n $(xprop -id "$MENU_CLOCK" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p') ]]; do
-        sys_before "$end" || sys_die "the window manager did not frame the clock within 5 s"
-        sleep 0.05
-    done
+    sys_wait_framed "$MENU_CLOCK" 5 || sys_die "the window manager did not frame the clock within 5 s"
+    desktop_free "$MENU_CLOCK"
     sleep 1.5 # past the width rule and the first ticks
 }

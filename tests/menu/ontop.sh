@@ -25,11 +25,17 @@ until other=$(xdotool search --onlyvisible --pid "$xclock_pid" 2>/dev/null | hea
     sys_before "$end" || sys_die "xclock did not appear"
     sleep 0.05
 done
+# A tiling window manager keeps floating windows above tiled ones: both float, as the clock does.
+sys_wait_framed "$other" 5 || sys_die "the window manager did not take xclock"
+desktop_free "$other"
 
 # raise_other: the user brings xclock to the front (it takes no keyboard focus, so the window
-# manager only raises it); gives the stacking a moment to change.
+# manager only raises it, or not even that); gives the stacking a moment to change.
 raise_other() {
     xdotool windowactivate "$other" 2>/dev/null || true
+    # Some window managers raise on activation only windows that take the focus; a raise request
+    # reaches them all, as a click on the title bar would.
+    xdotool windowraise "$other" 2>/dev/null || true
     sleep 0.5
 }
 

@@ -85,7 +85,18 @@ done
 read -r frame_before <<<"$(menu_frame "$clock")"
 read -r client_before <<<"$(menu_client "$clock")"
 read -r px py <<<"$(menu_at "$clock" 60 80)"
-if menu_open_choose "$px" "$py" 1 1 "Icone"; then
+iconifies=yes
+desktop_iconifies || iconifies=no
+if [[ $iconifies == no ]]; then
+    # A window manager without an iconic state ignores the request: the clock goes on as it was.
+    if menu_open_choose "$px" "$py" 1 1 "Icone"; then
+        sys_log "$SYS_WM does not iconify windows; the clock must stay as it was"
+        sleep 0.5
+        menu_check_same "Icone, not iconified by $SYS_WM" "$frame_before" "$(menu_frame "$clock")" "frame (x y w h)"
+        menu_check_same "Icone, not iconified by $SYS_WM" "$client_before" "$(menu_client "$clock")" "client area (x y w h)"
+        menu_check_ticking "$clock" "Icone, not iconified by $SYS_WM"
+    fi
+elif menu_open_choose "$px" "$py" 1 1 "Icone"; then
     end=$(sys_deadline 3)
     until [[ $(menu_wm_state "$clock") == Iconic ]] || ! sys_before "$end"; do sleep 0.05; done
     state=$(menu_wm_state "$clock")
@@ -99,7 +110,9 @@ if menu_open_choose "$px" "$py" 1 1 "Icone"; then
     else
         sys_fail "Icone: _NET_WM_STATE is \"$(menu_net_state "$clock")\", expected _NET_WM_STATE_HIDDEN"
     fi
-    left=$(menu_visible)
+    # Some window managers keep an iconified window mapped (for previews); it is hidden all the
+    # same. Any other window of the clock must be gone.
+    left=$(menu_visible | grep -vx "$clock" || true)
     [[ -z $left ]] || sys_fail "Icone: windows of the clock still visible: $left"
 
     # Restored by the user through the window manager (as from a task bar).

@@ -17,6 +17,18 @@ id=$WM_ID
 # that follows the rule and lies well inside the screen, where openbox's edge resistance cannot
 # bend a drag; else from this client area.
 readonly BASE="400 200 400 500"
+# shellcheck disable=SC2086
+wm_place "$id" $BASE
+# Where this window manager's grips are (see wm_grip).
+declare -A grip=()
+for edge in left right top bottom top-left top-right bottom-left bottom-right; do
+    if grip[$edge]=$(wm_grip "$id" "$edge"); then
+        sys_log "grip of the $edge edge: ${grip[$edge]} px outward from the visible frame"
+    else
+        unset "grip[$edge]"
+        sys_log "no grip on the $edge edge within 10 px of the visible frame"
+    fi
+done
 read -r screen_w screen_h <<<"$(xwininfo -root | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w, h }')"
 
 # case | edge or corner pressed | pointer dx | dy | rest half-way (s)
@@ -47,13 +59,17 @@ for case in "${CASES[@]}"; do
         fi
     fi
     from="$l0 $t0 $w0 $h0"
+    if [[ -z ${grip[$edge]:-} ]]; then
+        sys_log "skipped: $name: the window manager has no grip there"
+        continue
+    fi
 
     x=$((l0 + w0 / 2)) y=$((t0 + h0 / 2))
     l=$l0 t=$t0 h=$h0
-    [[ $edge == *left* ]] && x=$l0 l=$((l0 + dx))
-    [[ $edge == *right* ]] && x=$((l0 + w0 - 1))
-    [[ $edge == top* ]] && y=$t0 t=$((t0 + dy)) h=$((h0 - dy))
-    [[ $edge == bottom* ]] && y=$((t0 + h0 - 1)) h=$((h0 + dy))
+    [[ $edge == *left* ]] && x=$((l0 - grip[$edge])) l=$((l0 + dx))
+    [[ $edge == *right* ]] && x=$((l0 + w0 - 1 + grip[$edge]))
+    [[ $edge == top* ]] && y=$((t0 - grip[$edge])) t=$((t0 + dy)) h=$((h0 - dy))
+    [[ $edge == bottom* ]] && y=$((t0 + h0 - 1 + grip[$edge])) h=$((h0 + dy))
     # A side border alone leaves the height, hence the width, as they were.
     w=$(wm_rule_width "$h")
 

@@ -76,10 +76,17 @@ check_hands() {
         fi
     done < <(check_points "$segments")
     if [[ -n $old ]]; then
+        # How far the hands move depends on the frame the window manager gives the window; a hand
+        # that moved less than its own width proves nothing, but the others must have moved.
+        local moved=0
         for what in second-tail second-hand hour-hand minute-hand hour-mark minute-mark; do
-            [[ -n ${apart[$what]:-} ]] ||
-                sys_die "$name: every check point of the $what lies on the hands of the old size too; pick another time or size"
+            if [[ -n ${apart[$what]:-} ]]; then
+                moved=$((moved + 1))
+            else
+                sys_log "$name: every check point of the $what lies on the hands of the old size too"
+            fi
         done
+        ((moved >= 4)) || sys_die "$name: only $moved hands moved away from where they were at the old size; pick another time or size"
         while read -r what x y r g b radius; do
             far_from "$segments" "$x" "$y" 3 || continue
             if sys_has_colour "$png" "$x" "$y" "$r $g $b" "$radius"; then

@@ -1,4 +1,5 @@
-# Maximizing, minimizing and restoring through the window manager. A maximized clock becomes a
+# Maximizing, minimizing and restoring through the window manager: asked for as a task bar or a
+# key binding asks (an EWMH request), and by double-clicking the title bar. A maximized clock becomes a
 # normal window that keeps the maximized left edge, top edge and height, with the rule's width
 # (outer height × 417 div 526), wherever and however large it was before. Minimizing and restoring
 # change neither its size nor its position.
@@ -13,26 +14,32 @@ sys_begin maximize 80
 wm_start_clock "2026-03-01 10:08:37" "$CLOCK"
 id=$WM_ID
 
-# Openbox puts a maximized frame on the work area.
-read -r area_l area_t _ area_h <<<"$(wm_workarea)"
-maximized="$area_l $area_t $(wm_rule_width "$area_h") $area_h"
+# Where this window manager puts a maximized frame.
+if frame=$(wm_maximized_frame); then
+    read -r area_l area_t _ area_h <<<"$frame"
+    maximized="$area_l $area_t $(wm_rule_width "$area_h") $area_h"
+    sys_log "$SYS_WM puts a maximized frame at $frame (left top width height)"
+else
+    maximized=""
+    sys_log "$SYS_WM does not maximize windows"
+fi
 
 # A clock left marked maximized is held at the full work area by the window manager, and its
 # maximize button would then restore instead of maximizing.
 maximized_flags() { xprop -id "$1" _NET_WM_STATE | grep -o '_NET_WM_STATE_MAXIMIZED_[A-Z]*' | paste -sd ' ' || true; }
 
-# click_title ID PART [CLICKS]: clicks that part of the title bar (see wm_title_point).
-click_title() {
+# double_click_title ID: double-clicks the middle of the title bar; fails when there is none.
+double_click_title() {
     local x y
-    read -r x y <<<"$(wm_title_point "$1" "$2")"
-    xdotool mousemove "$x" "$y" click --repeat "${3:-1}" --delay 80 1
+    read -r x y <<<"$(wm_title_point "$1")" || return 1
+    xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
 }
 
 # case | client area before (x y width height) | how to maximize
 readonly MAXIMIZE_CASES=(
-    "maximize button, small window near the top left|150 120 250 320|button"
+    "maximize request, small window near the top left|150 120 250 320|request"
     "title bar double-click, small window near the top left|150 120 250 320|double-click"
-    "maximize button, tall window lower right|600 300 300 600|button"
+    "maximize request, tall window lower right|600 300 300 600|request"
     "title bar double-click, tall window lower right|600 300 300 600|double-click"
 )
 
@@ -41,17 +48,30 @@ for case in "${MAXIMIZE_CASES[@]}"; do
     # shellcheck disable=SC2086
     wm_place "$id" $client
     before=$(wm_outer "$id")
-    if [[ $how == button ]]; then
-        click_title "$id" maximize
-    else
-        click_title "$id" label 2
+    if [[ $how == request ]]; then
+        wmctrl -i -r "$id" -b add,maximized_vert,maximized_horz
+    elif ! double_click_title "$id"; then
+        sys_log "skipped: $name: the window manager draws no title bar"
+        continue
     fi
     if ! outer=$(wm_settle "$id" 5); then
         sys_fail "$name: the geometry was still changing 5 s after maximizing (last: $outer)"
         continue
     fi
+    # What a window manager does on a double-click is its own choice (fluxbox shades the window);
+    # the clock must then be left as the window manager put it.
+    if [[ $how == double-click ]] && xprop -id "$id" _NET_WM_STATE | grep -q _NET_WM_STATE_SHADED; then
+        sys_log "skipped: $name: this window manager shades the window on a double-click"
+        wmctrl -i -r "$id" -b remove,shaded
+        wm_settle "$id" 5 >/dev/null || true
+        continue
+    fi
     if [[ $outer == "$before" ]]; then
-        sys_fail "$name: nothing happened, the window stays at $outer (left top width height); the title bar's layout may differ from openbox's default"
+        if [[ -z $maximized ]]; then
+            sys_log "skipped: $name: the window manager does not maximize windows"
+        else
+            sys_fail "$name: nothing happened, the window stays at $outer (left top width height)"
+        fi
         continue
     fi
     wm_expect "$name (from $before)" "$maximized" "$outer"
@@ -61,7 +81,7 @@ done
 
 # case | how to minimize | how to restore
 readonly MINIMIZE_CASES=(
-    "minimize button, restored by activating|button|windowactivate"
+    "minimize request, restored by activating|windowminimize|windowactivate"
     "minimize request, restored by mapping|windowminimize|windowmap"
 )
 
@@ -69,14 +89,19 @@ for case in "${MINIMIZE_CASES[@]}"; do
     IFS='|' read -r name how restore <<<"$case"
     wm_place "$id" 350 250 330 430
     before=$(wm_outer "$id")
-    if [[ $how == button ]]; then
-        click_title "$id" minimize
-    else
-        xdotool windowminimize "$id"
-    fi
+    xdotool "$how" "$id"
     end=$(sys_deadline 5)
     until xprop -id "$id" WM_STATE | grep -q 'window state: Iconic'; do
-        sys_before "$end" || { sys_fail "$name: the window was not minimized within 5 s"; continue 2; }
+        if ! sys_before "$end"; then
+            # A tiling window manager may have no iconic state at all (i3); then nothing changes.
+            if ! desktop_iconifies; then
+                sys_log "skipped: $name: the window manager does not minimize windows"
+                wm_expect "$name: left as it was" "$before" "$(wm_outer "$id")"
+            else
+                sys_fail "$name: the window was not minimized within 5 s"
+            fi
+            continue 2
+        fi
         sleep 0.1
     done
     # Time for the deferred correction to run, had it been started while minimized.

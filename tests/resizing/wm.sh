@@ -2,16 +2,21 @@
 # geometry of a window as the window manager shows it, the width the clock must take for a height,
 # pointer drags on the frame, openbox's title-bar buttons, and waits for a geometry to settle.
 
-# "LEFT RIGHT TOP BOTTOM" of the window manager's frame (_NET_FRAME_EXTENTS), 0 0 0 0 when unset.
+# "LEFT RIGHT TOP BOTTOM" of the window manager's frame: _NET_FRAME_EXTENTS, or where a window
+# manager does not set it (i3), the margins of the frame window it put the client in.
 wm_frame() {
     local line
     line=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep ' = ' || true)
-    if [[ -z $line ]]; then
-        echo "0 0 0 0"
-    else
+    if [[ -n $line ]]; then
         line=${line#*= }
         echo "${line//,/}"
+        return
     fi
+    local top cx cy cw ch fx fy fw fh
+    top=$(sys_toplevel "$1")
+    read -r cx cy cw ch <<<"$(wm_client "$1")"
+    read -r fx fy fw fh <<<"$(wm_client "$top")"
+    echo "$((cx - fx)) $((fx + fw - cx - cw)) $((cy - fy)) $((fy + fh - cy - ch))"
 }
 
 # "X Y W H" of the client area: absolute position and size.
@@ -59,9 +64,32 @@ wm_settle() {
     done
 }
 
-# "X Y W H" of the work area, where openbox puts a maximized frame.
-wm_workarea() {
-    xprop -root _NET_WORKAREA | awk -F' = ' '{ split($2, a, ", "); print a[1], a[2], a[3], a[4] }'
+# "LEFT TOP W H": where the window manager puts the frame of a maximized window, learnt from a
+# window of another program (most fill the work area with it; IceWM puts the borders off screen).
+# Fails when the window manager does not maximize the probe.
+wm_maximized_frame() {
+    local probe id="" end outer=""
+    xmessage -geometry +200+200 -name orvanta-maximize-probe probe >/dev/null 2>&1 &
+    probe=$!
+    end=$(sys_deadline 5)
+    until [[ -n $id ]] && sys_wait_framed "$id" 0.1; do
+        sys_before "$end" || break
+        id=$(xdotool search --classname '^orvanta-maximize-probe$' 2>/dev/null | head -1 || true)
+        sleep 0.05
+    done
+    if [[ -n $id ]]; then
+        desktop_free "$id"
+        wmctrl -i -r "$id" -b add,maximized_vert,maximized_horz
+        until xprop -id "$id" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_MAXIMIZED_VERT; do
+            sys_before "$end" || break
+            sleep 0.05
+        done
+        xprop -id "$id" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_MAXIMIZED_VERT &&
+            outer=$(wm_settle "$id" 3)
+    fi
+    kill "$probe" 2>/dev/null || true
+    wait "$probe" 2>/dev/null || true
+    [[ -n $outer ]] && echo "$outer"
 }
 
 # Whether the clock process is still running (neither exited nor a zombie).
@@ -76,6 +104,8 @@ wm_start_clock() {
     sys_start_clock_at "$1" "$2"
     # Generous: the tests share two cores with builds.
     WM_ID=$(sys_wait_window '^Zovodivazora Orvanta$' 20) || sys_die "the clock window did not appear within 20 s"
+    sys_wait_framed "$WM_ID" 10 || sys_die "the window manager did not frame the clock within 10 s"
+    desktop_free "$WM_ID"
     wm_settle "$WM_ID" 5 >/dev/null ||
         sys_die "the clock window's geometry did not settle after showing: $(wm_outer "$WM_ID")"
 }
@@ -103,6 +133,46 @@ wm_place() {
     wm_settle "$1" 5 >/dev/null || sys_die "the window did not settle after moving it: $(wm_outer "$1")"
 }
 
+# wm_grip ID EDGE: how many pixels outward from the frame's outermost visible row or column
+# (left, right, top or bottom; for a corner such as top-left, from the corner pixel along both)
+# a press starts a resize of that edge. Window managers put their
+# grips in different places (on the visible border, or in an invisible band just outside it), so it
+# is learnt by trying: press, move outward while holding the button (the clock corrects nothing
+# while a button is held), see whether the size followed. Learnt once per edge; fails when no
+# place within 8 pixels resizes the window, as when the window manager resizes only from its
+# corners or a handle.
+declare -A WM_GRIPS=()
+wm_grip() {
+    local id=$1 edge=$2 off l t w h x y dx dy before during end
+    [[ -n ${WM_GRIPS[$edge]:-} ]] && { echo "${WM_GRIPS[$edge]}"; return 0; }
+    for off in 0 4 8 -3; do
+        read -r l t w h <<<"$(wm_outer "$id")"
+        x=$((l + w / 2)) y=$((t + h / 2)) dx=0 dy=0
+        [[ $edge == *left* ]] && x=$((l - off)) dx=-30
+        [[ $edge == *right* ]] && x=$((l + w - 1 + off)) dx=30
+        [[ $edge == top* ]] && y=$((t - off)) dy=-30
+        [[ $edge == bottom* ]] && y=$((t + h - 1 + off)) dy=30
+        before=$(sys_client_size "$id")
+        xdotool mousemove "$x" "$y"
+        sleep 0.05
+        xdotool mousedown 1
+        sleep 0.05
+        xdotool mousemove $((x + dx / 3)) $((y + dy / 3))
+        sleep 0.05
+        xdotool mousemove $((x + dx)) $((y + dy))
+        end=$(sys_deadline 0.5)
+        while during=$(sys_client_size "$id") && [[ $during == "$before" ]] && sys_before "$end"; do sleep 0.05; done
+        xdotool mouseup 1
+        if [[ $during != "$before" ]]; then
+            wm_settle "$id" 5 >/dev/null || true
+            WM_GRIPS[$edge]=$off
+            echo "$off"
+            return 0
+        fi
+    done
+    return 1
+}
+
 # wm_drag X Y DX DY [PAUSE]: presses button 1 at (X, Y), moves the pointer by (DX, DY) in ten steps
 # and releases it. With PAUSE (seconds), the pointer rests that long half-way, holding the button,
 # long enough for the clock's deferred correction to run in the middle of the drag.
@@ -121,18 +191,14 @@ wm_drag() {
     xdotool mouseup 1
 }
 
-# wm_title_point ID minimize|maximize|close|label: screen point "X Y" of that part of the title
-# bar, from the outer geometry. Openbox's default theme and layout (NLIMC): 20-pixel title bar,
-# buttons 12 pixels square, their centres 44, 28 and 12 pixels left of the frame's right edge.
+# wm_title_point ID: screen point "X Y" in the middle of the title bar (the frame's top band);
+# fails when the frame has none.
 wm_title_point() {
-    local l t w h
+    local l t w h top
     read -r l t w h <<<"$(wm_outer "$1")"
-    case $2 in
-        minimize) echo "$((l + w - 44)) $((t + 10))" ;;
-        maximize) echo "$((l + w - 28)) $((t + 10))" ;;
-        close) echo "$((l + w - 12)) $((t + 10))" ;;
-        label) echo "$((l + w / 2)) $((t + 10))" ;;
-    esac
+    read -r _ _ top _ <<<"$(wm_frame "$1")"
+    ((top >= 10)) || return 1
+    echo "$((l + w / 2)) $((t + top / 2))"
 }
 
 # wm_configures ID SECONDS: how many ConfigureNotify events the window gets in that time.

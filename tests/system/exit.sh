@@ -14,7 +14,7 @@ readonly CASES=(
     "SIGTERM|kill -TERM \$SYS_CLOCK_PID"
     "SIGHUP|kill -HUP \$SYS_CLOCK_PID"
     "SIGINT|kill -INT \$SYS_CLOCK_PID"
-    "Alt+F4|sys_key \$id alt+F4"
+    "Alt+F4|desktop_close_key \$id"
     "close request|wmctrl -i -c \$id"
 )
 

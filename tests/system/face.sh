@@ -114,7 +114,7 @@ date_text() {
 check_width() {
     local id_var=${1}_id size_var=${1}_size w h left right top bottom expected
     read -r w h <<<"${!size_var}"
-    read -r left right top bottom <<<"$(sys_frame_extents "${!id_var}")"
+    read -r left right top bottom <<<"$(sys_frame "${!id_var}")"
     expected=$(((h + top + bottom) * 417 / 526 - left - right))
     if ((w == expected)); then
         sys_pass "$1: client width $w follows the height $h"

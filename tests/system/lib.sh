@@ -12,6 +12,9 @@ SYS_FAILURES=0
 SYS_ARGS=("$@") # the test script's arguments, to run it again under a deadline
 SYS_CLOCK_PID=""
 SYS_CLOCK_RC=""
+SYS_WM=""         # the window manager of the display (see desktops.sh)
+
+source "$(dirname "${BASH_SOURCE[0]}")/desktops.sh"
 
 sys_log() { printf '%s\n' "$*" >&2; }
 
@@ -85,7 +88,7 @@ sys_begin() {
     # shellcheck disable=SC2064 # the deadline is meant to be expanded now
     trap "sys_die 'stopped by a signal (deadline of $2 s reached, or interrupted)'" INT TERM HUP
     local tool
-    for tool in Xvfb openbox xdotool xprop xwininfo import convert identify od; do
+    for tool in Xvfb xdotool xprop xwininfo xclock import convert identify od; do
         command -v "$tool" >/dev/null || sys_die "$tool is not installed (scripts/run-tests installs it)"
     done
     # Own runtime and settings folders: no warning about a missing runtime folder, and no user
@@ -105,20 +108,29 @@ sys_before() { awk -v now="$(sys_now)" -v end="$1" 'BEGIN { exit !(now < end) }'
 sys_deadline() { awk -v now="$(sys_now)" -v s="$1" 'BEGIN { printf "%.2f", now + s }'; }
 
 # A private X server on the first free display number (the server picks it and reports it), and
-# openbox, whose default key bindings close the active window on Alt+F4. Other X servers come and
-# go on this machine; a display that turns out unusable, or run by someone else's window manager,
-# is dropped and another one started.
+# the window manager named by ORVANTA_WM (openbox by default; see desktops.sh). Other X servers
+# come and go on this machine; a display that turns out unusable is dropped and another one
+# started. A Wayland session brings its own X server (XWayland) instead.
 sys_start_display() {
-    local attempt
+    SYS_WM=${ORVANTA_WM:-openbox}
+    desktop_label "$SYS_WM" >/dev/null || sys_die "unknown window manager ORVANTA_WM=$SYS_WM"
+    local tool attempt
+    for tool in $(desktop_commands "$SYS_WM"); do
+        command -v "$tool" >/dev/null || sys_die "$tool is not installed (scripts/run-tests installs it)"
+    done
     for attempt in 1 2 3; do
-        sys_try_display "$attempt" && return 0
+        if desktop_is_wayland "$SYS_WM"; then
+            sys_try_wayland "$attempt" && return 0
+        else
+            sys_try_display "$attempt" && return 0
+        fi
         sys_log "display attempt $attempt failed, trying another one"
     done
-    sys_die "no usable X display (see $SYS_WORK/xvfb-*.log and openbox-*.log)"
+    sys_die "no usable display with $SYS_WM (see the logs in $SYS_WORK)"
 }
 
 sys_try_display() {
-    local numfile=$SYS_WORK/display-number-$1 xvfb openbox end
+    local numfile=$SYS_WORK/display-number-$1 xvfb wm end
     : >"$numfile"
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" \
         >"$SYS_WORK/xvfb-$1.log" 2>&1 &
@@ -131,23 +143,35 @@ sys_try_display() {
     done
     DISPLAY=":$(tr -dc 0-9 <"$numfile")"
     export DISPLAY
-    openbox --sm-disable >"$SYS_WORK/openbox-$1.log" 2>&1 &
-    openbox=$!
-    SYS_PIDS+=("$openbox")
-    # openbox names itself early in its start-up but ignores windows mapped before it has set up
-    # the desktops; the work area is among the last properties it sets.
-    end=$(sys_deadline 15)
-    until xprop -root _NET_WORKAREA 2>/dev/null | grep -q ' = '; do
-        if ! sys_alive "$openbox" || ! sys_before "$end"; then
-            kill "$openbox" "$xvfb" 2>/dev/null || true
-            return 1
-        fi
-        sleep 0.05
-    done
-    if [[ $(xprop -root _OPENBOX_PID 2>/dev/null) != *" = $openbox" ]]; then
-        kill "$openbox" "$xvfb" 2>/dev/null || true
+    wm=$(desktop_launch "$SYS_WM" "$SYS_WORK/$SYS_WM-$1.log")
+    SYS_PIDS+=("$wm")
+    if ! desktop_wait_managed "$wm" 30; then
+        kill "$wm" "$xvfb" 2>/dev/null || true
         return 1
     fi
+}
+
+# GNOME on Wayland: mutter draws into memory and starts XWayland itself, on a display number of
+# its choosing, with an authority file of its own in the runtime folder.
+sys_try_wayland() {
+    local log=$SYS_WORK/$SYS_WM-$1.log pid end number auth
+    WAYLAND_DISPLAY=orvanta-wayland-$1
+    dbus-run-session -- mutter --wayland --headless --virtual-monitor 1280x1024 \
+        --wayland-display="$WAYLAND_DISPLAY" >"$log" 2>&1 &
+    pid=$!
+    SYS_PIDS+=("$pid")
+    end=$(sys_deadline 30)
+    until number=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$log" | head -1) && [[ -n $number ]]; do
+        sys_alive "$pid" && sys_before "$end" || return 1
+        sleep 0.05
+    done
+    until auth=$(compgen -G "$XDG_RUNTIME_DIR/.mutter-Xwaylandauth.*" | head -1) && [[ -n $auth ]]; do
+        sys_alive "$pid" && sys_before "$end" || return 1
+        sleep 0.05
+    done
+    # As in a desktop session, both displays are set; the clock chooses X11 through XWayland.
+    export WAYLAND_DISPLAY DISPLAY=$number XAUTHORITY=$auth XDG_SESSION_TYPE=wayland
+    desktop_wait_managed "$pid" 30 || { kill "$pid" 2>/dev/null || true; return 1; }
 }
 
 # The preload library that fakes the wall clock.
@@ -246,9 +270,47 @@ sys_client_size() {
     xwininfo -id "$1" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w, h }'
 }
 
-# "LEFT RIGHT TOP BOTTOM": the widths of the window manager's frame around the window.
-sys_frame_extents() {
-    xprop -id "$1" _NET_FRAME_EXTENTS | awk -F' = ' '{ gsub(",", "", $2); print $2 }'
+# The window's ancestor just below the root: the window manager's frame around it, or the window
+# itself where nothing reparents it.
+sys_toplevel() {
+    local id=$1 parent root
+    root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
+    while parent=$(xwininfo -id "$id" -children 2>/dev/null | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p') &&
+        [[ -n $parent && $parent != "$root" ]]; do
+        id=$parent
+    done
+    echo "$id"
+}
+
+# sys_wait_framed ID SECONDS: waits until the window manager has taken the window: it is in the
+# normal state (WM_STATE) and inside a frame of the window manager's.
+sys_wait_framed() {
+    local end
+    end=$(sys_deadline "$2")
+    until xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Normal' &&
+        [[ $(sys_toplevel "$1") != "$(printf '0x%x' "$1")" ]]; do
+        sys_before "$end" || return 1
+        sleep 0.05
+    done
+}
+
+# "LEFT RIGHT TOP BOTTOM": the widths of the window manager's frame around the window
+# (_NET_FRAME_EXTENTS), or of the frame window where the window manager does not set them.
+sys_frame() {
+    local line
+    line=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep ' = ' || true)
+    if [[ -n $line ]]; then
+        line=${line#*= }
+        echo "${line//,/}"
+        return
+    fi
+    local top c f
+    top=$(sys_toplevel "$1")
+    read -r -a c <<<"$(xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+        /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print x, y, w, h }')"
+    read -r -a f <<<"$(xwininfo -id "$top" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
+        /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print x, y, w, h }')"
+    echo "$((c[0] - f[0])) $((f[0] + f[2] - c[0] - c[2])) $((c[1] - f[1])) $((f[1] + f[3] - c[1] - c[3]))"
 }
 
 # sys_shot ID NAME: screenshot of the window's client area into $SYS_WORK/NAME.png; also keeps a

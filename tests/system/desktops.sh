@@ -1,0 +1,170 @@
+# The window managers the real-window tests run under, sourced by lib.sh. Each one is started on
+# the private display as its desktop starts it; ORVANTA_WM names the one a test runs under
+# (openbox when unset). What differs between them on purpose is learnt from the running window
+# manager by the tests, not listed here: this file only knows how to start each one, how to tell
+# that it has taken over the display, and how to ask it for what a user would do with its own
+# controls (freeing a tiled window).
+
+# desktop_label WM: what users know the session as, for the test report.
+desktop_label() {
+    case $1 in
+        openbox) echo "openbox" ;;
+        mutter) echo "GNOME on X11 (mutter)" ;;
+        kwin) echo "KDE on X11 (kwin_x11)" ;;
+        xfwm4) echo "Xfce (xfwm4)" ;;
+        marco) echo "MATE (marco)" ;;
+        fluxbox) echo "fluxbox" ;;
+        icewm) echo "IceWM" ;;
+        i3) echo "i3 (tiling)" ;;
+        mutter-wayland) echo "GNOME on Wayland (mutter, XWayland)" ;;
+        *) return 1 ;;
+    esac
+}
+
+# desktop_commands WM: the programs the window manager needs, for a clear message when missing.
+desktop_commands() {
+    case $1 in
+        openbox) echo openbox ;;
+        mutter) echo mutter dbus-run-session ;;
+        kwin) echo kwin_x11 dbus-run-session ;;
+        xfwm4) echo xfwm4 ;;
+        marco) echo marco dbus-run-session ;;
+        fluxbox) echo fluxbox ;;
+        icewm) echo icewm ;;
+        i3) echo i3 i3-msg ;;
+        mutter-wayland) echo mutter dbus-run-session Xwayland ;;
+    esac
+}
+
+# desktop_is_wayland WM: whether the session is a Wayland compositor that brings its own X server.
+desktop_is_wayland() { [[ $1 == *-wayland ]]; }
+
+# desktop_launch WM LOG [--replace]: starts the window manager on $DISPLAY in the background, its
+# output in LOG; prints its process id. With --replace it takes over from the one running.
+desktop_launch() {
+    local wm=$1 log=$2 replace=${3:-}
+    case $wm in
+        openbox) openbox --sm-disable $replace >"$log" 2>&1 & ;;
+        # GNOME and KDE start their window managers inside a session bus; a private one here.
+        mutter) dbus-run-session -- mutter --x11 --replace --sm-disable >"$log" 2>&1 & ;;
+        kwin) QT_QPA_PLATFORM=xcb dbus-run-session -- kwin_x11 --replace >"$log" 2>&1 & ;;
+        xfwm4) xfwm4 $replace >"$log" 2>&1 & ;;
+        marco) dbus-run-session -- marco --replace >"$log" 2>&1 & ;;
+        fluxbox) fluxbox -no-slit -no-toolbar >"$log" 2>&1 & ;;
+        icewm) icewm $replace >"$log" 2>&1 & ;;
+        i3)
+            # A configuration of its own: without one i3 opens its first-run dialog. Alt+F4 closes
+            # the focused window, as on the other desktops.
+            printf '%s\n' 'font pango:DejaVu Sans 8' 'bindsym Mod1+F4 kill' \
+                'floating_modifier Mod1' >"$SYS_WORK/i3.config"
+            i3 -c "$SYS_WORK/i3.config" >"$log" 2>&1 &
+            ;;
+        *) return 1 ;;
+    esac
+    echo $!
+}
+
+# desktop_wait_managed WM_PID SECONDS: waits until the window manager manages new windows: it has
+# announced itself (_NET_SUPPORTING_WM_CHECK) and gives a freshly mapped window its WM_STATE.
+desktop_wait_managed() {
+    local pid=$1 end check probe probe_id="" ok=1
+    end=$(sys_deadline "$2")
+    until check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*# //p') && [[ -n $check ]] &&
+        xprop -id "$check" _NET_WM_NAME >/dev/null 2>&1; do
+        sys_alive "$pid" && sys_before "$end" || return 1
+        sleep 0.05
+    done
+    # Some announce themselves before they take windows; a probe window shows when they do.
+    xclock -geometry 40x40+0+0 -name orvanta-wm-probe >/dev/null 2>&1 &
+    probe=$!
+    until [[ -n $probe_id ]] && xprop -id "$probe_id" WM_STATE 2>/dev/null | grep -q 'window state: Normal'; do
+        if ! sys_alive "$pid" || ! sys_before "$end"; then ok=0; break; fi
+        [[ -n $probe_id ]] || probe_id=$(xdotool search --pid "$probe" 2>/dev/null | head -1 || true)
+        sleep 0.05
+    done
+    kill "$probe" 2>/dev/null || true
+    wait "$probe" 2>/dev/null || true
+    ((ok))
+}
+
+# desktop_free ID: asks a tiling window manager to let the window float, as its user would with
+# the window manager's own command; nothing elsewhere.
+desktop_free() {
+    case ${SYS_WM:-openbox} in
+        i3) i3-msg "[id=$1] floating enable" >/dev/null ;;
+    esac
+}
+
+# desktop_tile ID: tiles the window as the window manager's user would: i3 tiles it again, GNOME
+# puts it on the left half of the screen (Super+Left). Fails where the window manager has no
+# tiling of its own, or where the key cannot reach it (see desktop_close_key).
+desktop_tile() {
+    case ${SYS_WM:-openbox} in
+        i3) i3-msg "[id=$1] floating disable" >/dev/null ;;
+        mutter) sys_key "$1" super+Left ;;
+        *) return 1 ;;
+    esac
+}
+
+# desktop_untile ID: the way back from desktop_tile.
+desktop_untile() {
+    case ${SYS_WM:-openbox} in
+        i3) desktop_free "$1" ;;
+        mutter) sys_key "$1" super+Down ;;
+        *) return 1 ;;
+    esac
+}
+
+# desktop_iconifies: whether the window manager iconifies a window that asks to be (a tiling one
+# such as i3 has no iconic state). Learnt once per display from a window of another program.
+desktop_iconifies() {
+    if [[ -z ${SYS_ICONIFIES:-} ]]; then
+        local probe id="" end
+        SYS_ICONIFIES=no
+        # A window that takes the keyboard focus: KWin minimizes no other.
+        xmessage -geometry +0+0 -name orvanta-iconify-probe probe >/dev/null 2>&1 &
+        probe=$!
+        end=$(sys_deadline 5)
+        until [[ -n $id ]] && xprop -id "$id" WM_STATE 2>/dev/null | grep -q 'window state: Normal'; do
+            sys_before "$end" || break
+            id=$(xdotool search --classname '^orvanta-iconify-probe$' 2>/dev/null | head -1 || true)
+            sleep 0.05
+        done
+        if [[ -n $id ]]; then
+            xdotool windowminimize "$id" 2>/dev/null || true
+            end=$(sys_deadline 2)
+            until xprop -id "$id" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'; do
+                sys_before "$end" || break
+                sleep 0.05
+            done
+            xprop -id "$id" WM_STATE 2>/dev/null | grep -q 'window state: Iconic' && SYS_ICONIFIES=yes
+        fi
+        kill "$probe" 2>/dev/null || true
+        wait "$probe" 2>/dev/null || true
+    fi
+    [[ $SYS_ICONIFIES == yes ]]
+}
+
+# desktop_workarea: "X Y W H" of the area the window manager places windows in: the work area it
+# announces, the workspace's rectangle under i3, else the whole screen.
+desktop_workarea() {
+    local area=""
+    if [[ ${SYS_WM:-openbox} == i3 ]]; then
+        area=$(i3-msg -t get_workspaces 2>/dev/null | grep -o '"focused":true[^}]*"rect":{[^}]*}' |
+            sed 's/.*"x":\([0-9]*\),"y":\([0-9]*\),"width":\([0-9]*\),"height":\([0-9]*\).*/\1 \2 \3 \4/' | head -1)
+    fi
+    [[ -n $area ]] || area=$(xprop -root _NET_WORKAREA 2>/dev/null | awk -F' = ' 'NF > 1 { split($2, a, ", "); print a[1], a[2], a[3], a[4] }')
+    [[ -n $area ]] || area="0 0 $(xwininfo -root | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w, h }')"
+    echo "$area"
+}
+
+# desktop_close_key ID: Alt+F4 in the window, the close binding of every desktop here. In a Wayland
+# session the compositor owns the key bindings and input injected into XWayland never reaches it,
+# so the close request its binding makes is sent instead.
+desktop_close_key() {
+    if desktop_is_wayland "${SYS_WM:-openbox}"; then
+        wmctrl -i -c "$1"
+    else
+        sys_key "$1" alt+F4
+    fi
+}
