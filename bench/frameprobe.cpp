@@ -118,7 +118,7 @@ Reply<T> reply(T *raw)
 xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
 {
     auto r = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr));
-    return r ? r->atom : XCB_ATOM_NONE;
+    return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 // The managed client window whose _NET_WM_PID is pid, or none yet.

@@ -10,8 +10,8 @@ namespace orvanta {
 void prepareProcess();
 
 // Once the application object exists: releases Qt's messages held back during its construction,
-// reads the weekday names, and makes SIGTERM, SIGHUP and SIGINT (log-off, shut-down, Ctrl+C) end
-// the event loop, nested ones included, with exit code 0.
+// and makes SIGTERM, SIGHUP and SIGINT (log-off, shut-down, Ctrl+C) end the event loop, nested
+// ones included, with exit code 0.
 void startApplicationShell();
 
 } // namespace orvanta

@@ -40,11 +40,3 @@ ensure_packages() {
     "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
         apt-get install -y --no-install-recommends "${missing[@]}"
 }
-
-# configure_and_build DIR [CMAKE OPTION...]
-configure_and_build() {
-    local dir=$1
-    shift
-    cmake -S "$REPO_ROOT" -B "$REPO_ROOT/$dir" "$@"
-    cmake --build "$REPO_ROOT/$dir" -j2
-}

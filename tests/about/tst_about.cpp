@@ -49,13 +49,14 @@ private:
     // A box owned by a shown stand-in for the clock window.
     TAboutBox1 *newBox() { return new TAboutBox1(m_owner.get()); }
 
-    // Shows the box and waits until it has the keyboard.
-    static void showActive(TAboutBox1 *box)
+    // Shows the box and waits until it has the keyboard; false if it does not get it. The caller
+    // checks the result: a failed check in here would only end this function, not the test.
+    [[nodiscard]] static bool showActive(TAboutBox1 *box)
     {
         box->show();
-        QVERIFY(QTest::qWaitForWindowActive(box));
         // The platform reports the activation later than qWaitForWindowActive may return.
-        QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(box));
+        return QTest::qWaitForWindowActive(box)
+               && QTest::qWaitFor([box] { return QApplication::activeWindow() == box; });
     }
 
 private slots:
@@ -92,7 +93,7 @@ private slots:
         QFETCH(QRect, geometry);
 
         TAboutBox1 *box = newBox();
-        showActive(box);
+        QVERIFY(showActive(box));
         const auto *widget = box->findChild<QWidget *>(name);
         QVERIFY(widget);
         QCOMPARE(widget->parentWidget()->objectName(), container);
@@ -118,7 +119,7 @@ private slots:
         QFETCH(QString, text);
 
         TAboutBox1 *box = newBox();
-        showActive(box);
+        QVERIFY(showActive(box));
         const auto *label = box->Panel1->findChild<QLabel *>(name);
         QVERIFY(label);
         QCOMPARE(label->text(), text);
@@ -160,10 +161,10 @@ private slots:
         QLabel *label = box->ProductName;
         const int declaredWidth = label->width();
         if (setWhileShown)
-            showActive(box);
+            QVERIFY(showActive(box));
         label->setText(text);
         if (!setWhileShown)
-            showActive(box);
+            QVERIFY(showActive(box));
         QCoreApplication::processEvents();
 
         QCOMPARE(label->pos(), QPoint(112, 16));
@@ -194,7 +195,7 @@ private slots:
     void memo()
     {
         TAboutBox1 *box = newBox();
-        showActive(box);
+        QVERIFY(showActive(box));
         QPlainTextEdit *memo = box->Memo1;
         QVERIFY(!memo->isReadOnly());
         QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
@@ -255,7 +256,7 @@ private slots:
         QCOMPARE(box->maximumSize(), QSize(298, 250));
         QVERIFY(!box->isModal());
 
-        showActive(box);
+        QVERIFY(showActive(box));
         QCOMPARE(box->size(), QSize(298, 250));
         QVERIFY(box->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
         // A transient of the clock window, which keeps it off the task bar.
@@ -266,7 +267,7 @@ private slots:
     void centredOnScreenWhenFirstShown()
     {
         TAboutBox1 *box = newBox();
-        showActive(box);
+        QVERIFY(showActive(box));
         const QRect screen = box->screen()->geometry();
         const QRect frame = box->frameGeometry();
         QCOMPARE(frame.topLeft(),
@@ -310,7 +311,7 @@ private slots:
     void focusAndTabOrder()
     {
         TAboutBox1 *box = newBox();
-        showActive(box);
+        QVERIFY(showActive(box));
         QCOMPARE(QApplication::focusWidget(), box->OKButton);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), box->Memo1);
@@ -334,7 +335,7 @@ private slots:
         QFETCH(QString, route);
 
         QPointer<TAboutBox1> box = newBox();
-        showActive(box);
+        QVERIFY(showActive(box));
         QWidget *focus = QApplication::focusWidget();
         QCOMPARE(focus, box->OKButton);
 
@@ -367,7 +368,7 @@ private slots:
         QFETCH(bool, inMemo);
 
         QPointer<TAboutBox1> box = newBox();
-        showActive(box);
+        QVERIFY(showActive(box));
         QWidget *focus = inMemo ? static_cast<QWidget *>(box->Memo1) : box->OKButton;
         focus->setFocus();
         QCOMPARE(QApplication::focusWidget(), focus);
@@ -380,7 +381,7 @@ private slots:
     void enterInTheMemoStartsANewLine()
     {
         QPointer<TAboutBox1> box = newBox();
-        showActive(box);
+        QVERIFY(showActive(box));
         box->Memo1->setFocus();
         QTextCursor cursor = box->Memo1->textCursor();
         cursor.movePosition(QTextCursor::End);
@@ -401,7 +402,7 @@ private slots:
         QPointer<TAboutBox1> first = newBox();
         QPointer<TAboutBox1> second = newBox();
         first->show();
-        showActive(second);
+        QVERIFY(showActive(second));
 
         QTest::mouseClick(second->OKButton, Qt::LeftButton);
         flushDeferredDeletes();
@@ -419,7 +420,7 @@ private slots:
         QPointer<TAboutBox1> first = newBox();
         QPointer<TAboutBox1> second = newBox();
         first->show();
-        showActive(second);
+        QVERIFY(showActive(second));
 
         m_owner.reset();
         QVERIFY(first.isNull());

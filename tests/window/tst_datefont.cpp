@@ -89,7 +89,8 @@ void TestDateFont::glyphsSitInTheirLine()
 
 void TestDateFont::textIsItsCharactersSideBySide()
 {
-    for (const QString text : {QString("lun."), QString("Mo."), QString("31"), QString("sáb"), QString("Th 2")}) {
+    for (const QString &text :
+         {QString("lun."), QString("Mo."), QString("31"), QString("sáb"), QString("Th 2")}) {
         const auto whole = layOut(text);
         QVERIFY2(whole, qPrintable(text));
         Ink expected;
