@@ -316,6 +316,7 @@ void TAboutBox1::awaitFrame()
             if (!frame.isNull()) {
                 windowHandle()->setFramePosition(
                     orvanta::centredOrigin(screen()->geometry(), size().grownBy(frame)));
+                restateStaysOnTop();
                 remaining = 0;
             }
             if (--remaining <= 0) {
@@ -325,6 +326,19 @@ void TAboutBox1::awaitFrame()
         });
     });
     look->start();
+}
+
+void TAboutBox1::restateStaysOnTop()
+{
+    // Some window managers (fluxbox) drop the stay-on-top state a transient window is mapped with,
+    // yet keep it when asked once the window is theirs. Asked through the native window alone,
+    // so the widget keeps its flags and is not re-created.
+    QWindow *window = windowHandle();
+    const Qt::WindowFlags flags = window->flags();
+    if (!(flags & Qt::WindowStaysOnTopHint))
+        return;
+    window->setFlags(flags & ~Qt::WindowStaysOnTopHint);
+    window->setFlags(flags);
 }
 
 void TAboutBox1::closeEvent(QCloseEvent *event)

@@ -49,6 +49,7 @@ protected:
 
 private:
     void awaitFrame();
+    void restateStaysOnTop();
 
     bool m_shownBefore = false;
 };

@@ -77,14 +77,14 @@ check_box() {
     sleep 0.3 # a correction of the position would come now
     local fx fy fw fh
     read -r fx fy fw fh <<<"$(menu_frame "$2")"
-    local ex=$(((sw - fw) / 2)) ey=$(((sh - fh) / 2)) ax ay aw ah
-    # A window manager that places dialogs itself (i3) centres them on its own working area.
-    read -r ax ay aw ah <<<"$(desktop_workarea)"
-    local wx=$((ax + (aw - fw) / 2)) wy=$((ay + (ah - fh) / 2))
+    local ex=$(((sw - fw) / 2)) ey=$(((sh - fh) / 2)) cx cy
+    read -r cx cy _ <<<"$(menu_client "$2")"
     if ((fx - ex <= 1 && ex - fx <= 1 && fy - ey <= 1 && ey - fy <= 1)); then
         sys_pass "$1: frame ${fw}x$fh at ($fx,$fy), centred on the ${sw}x$sh screen"
-    elif ((fx - wx <= 1 && wx - fx <= 1 && fy - wy <= 1 && wy - fy <= 1)); then
-        sys_pass "$1: frame ${fw}x$fh at ($fx,$fy), centred on the window manager's ${aw}x$ah working area at ($ax,$ay)"
+    elif desktop_tiles && ((cx == ex && cy == ey)); then
+        # A tiling window manager places a floating window's client area where the frame was
+        # asked for.
+        sys_pass "$1: client area at ($cx,$cy), where the frame centred on the ${sw}x$sh screen was asked for ($SYS_WM places the client there)"
     else
         sys_fail "$1: frame ${fw}x$fh at ($fx,$fy); centred on the ${sw}x$sh screen it would be at ($ex,$ey) (frame extents $(sys_frame "$2"))"
     fi

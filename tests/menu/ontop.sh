@@ -30,12 +30,14 @@ sys_wait_framed "$other" 5 || sys_die "the window manager did not take xclock"
 desktop_free "$other"
 
 # raise_other: the user brings xclock to the front (it takes no keyboard focus, so the window
-# manager only raises it, or not even that); gives the stacking a moment to change.
+# manager only raises it); gives the stacking a moment to change.
 raise_other() {
     xdotool windowactivate "$other" 2>/dev/null || true
-    # Some window managers raise on activation only windows that take the focus; a raise request
-    # reaches them all, as a click on the title bar would.
-    xdotool windowraise "$other" 2>/dev/null || true
+    # Some window managers raise on activation only windows that take the focus; all of them
+    # raise a window clicked, here on its part left of the clock, whichever is above.
+    local x y
+    read -r x y _ <<<"$(menu_client "$other")"
+    xdotool mousemove $((x + 5)) $((y + 5)) click 1
     sleep 0.5
 }
 
@@ -85,6 +87,12 @@ wait_clock() {
         return 1
     fi
     clock=$id
+    # The switch gives the clock a new window, which a tiling window manager tiles like any new
+    # one; its user floats it again.
+    if desktop_tiles; then
+        desktop_free "$clock"
+        sleep 0.5
+    fi
     # The hands of the old window may be gone; the next tick, within a second, draws them again.
     local png
     if png=$(menu_wait_hands "$clock" "$1-hands" 1.2); then

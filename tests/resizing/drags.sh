@@ -8,10 +8,14 @@
 source "$(dirname "$0")/../system/lib.sh"
 source "$(dirname "$0")/wm.sh"
 readonly CLOCK=$1
-sys_begin drags 70
+sys_begin drags 130
 
 wm_start_clock "2026-03-01 10:08:37" "$CLOCK"
 id=$WM_ID
+if ! desktop_takes_test_input; then
+    sys_log "skipped: $SYS_WM does not see pointer input injected into its X server; its drags are those of the same window manager on X11"
+    exit 0
+fi
 
 # The cases run one after the other, each from where the one before left the window, so long as
 # that follows the rule and lies well inside the screen, where openbox's edge resistance cannot
@@ -26,9 +30,10 @@ for edge in left right top bottom top-left top-right bottom-left bottom-right; d
         sys_log "grip of the $edge edge: ${grip[$edge]} px outward from the visible frame"
     else
         unset "grip[$edge]"
-        sys_log "no grip on the $edge edge within 10 px of the visible frame"
+        sys_log "no grip on the $edge edge within 8 px of the visible frame"
     fi
 done
+((${#grip[@]})) || sys_die "$SYS_WM resized the window from none of its edges and corners"
 read -r screen_w screen_h <<<"$(xwininfo -root | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w, h }')"
 
 # case | edge or corner pressed | pointer dx | dy | rest half-way (s)

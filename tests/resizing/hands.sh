@@ -146,8 +146,13 @@ outer=$(wm_settle "$id" 5) || sys_fail "first showing: the geometry was still ch
 read -r screen_w screen_h <<<"$(xwininfo -root | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w, h }')"
 read -r _ _ frame_t frame_b <<<"$(wm_frame "$id")"
 h=$((526 + frame_t + frame_b))
-wm_expect "first showing on a $screen_w x $screen_h screen" \
-    "$(((screen_w - 425) / 2)) $(((screen_h - 553) / 2)) $(wm_rule_width "$h") $h" "$outer"
+if desktop_tiles; then
+    # A tiling window manager decides the place and size itself.
+    sys_log "$SYS_WM tiled the clock at $outer (left top width height)"
+else
+    wm_expect "first showing on a $screen_w x $screen_h screen" \
+        "$(((screen_w - 425) / 2)) $(((screen_h - 553) / 2)) $(wm_rule_width "$h") $h" "$outer"
+fi
 size=$(sys_client_size "$id")
 
 if [[ $first_png == wrong ]]; then
@@ -160,7 +165,12 @@ else
     check_hands "first tick" "$first_png" "$SYS_WORK/first.segments" "$size" "$SYS_WORK/design.segments"
 fi
 
-# The user resizes the window, smaller then larger than the design size.
+# The user resizes the window, smaller then larger than the design size; a tiled clock is freed
+# first, as its user would.
+if desktop_tiles; then
+    desktop_free "$id"
+    wm_settle "$id" 5 >/dev/null || sys_fail "freed: the geometry was still changing 5 s later"
+fi
 previous=$SYS_WORK/first.segments
 for asked in "300 380" "600 760"; do
     read -r _ ch <<<"$asked"

@@ -50,6 +50,9 @@ for case in "${MAXIMIZE_CASES[@]}"; do
     before=$(wm_outer "$id")
     if [[ $how == request ]]; then
         wmctrl -i -r "$id" -b add,maximized_vert,maximized_horz
+    elif ! desktop_takes_test_input; then
+        sys_log "skipped: $name: $SYS_WM does not see pointer input injected into its X server"
+        continue
     elif ! double_click_title "$id"; then
         sys_log "skipped: $name: the window manager draws no title bar"
         continue

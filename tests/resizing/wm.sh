@@ -138,7 +138,7 @@ wm_place() {
 # a press starts a resize of that edge. Window managers put their
 # grips in different places (on the visible border, or in an invisible band just outside it), so it
 # is learnt by trying: press, move outward while holding the button (the clock corrects nothing
-# while a button is held), see whether the size followed. Learnt once per edge; fails when no
+# while a button is held), see whether the size followed, during the drag or on release. Learnt once per edge; fails when no
 # place within 8 pixels resizes the window, as when the window manager resizes only from its
 # corners or a handle.
 declare -A WM_GRIPS=()
@@ -163,6 +163,12 @@ wm_grip() {
         end=$(sys_deadline 0.5)
         while during=$(sys_client_size "$id") && [[ $during == "$before" ]] && sys_before "$end"; do sleep 0.05; done
         xdotool mouseup 1
+        # Window managers that draw only an outline while dragging (fluxbox) resize on release.
+        end=$(sys_deadline 0.5)
+        while [[ $during == "$before" ]] && sys_before "$end"; do
+            sleep 0.05
+            during=$(sys_client_size "$id")
+        done
         if [[ $during != "$before" ]]; then
             wm_settle "$id" 5 >/dev/null || true
             WM_GRIPS[$edge]=$off

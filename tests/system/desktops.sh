@@ -87,6 +87,9 @@ desktop_wait_managed() {
     ((ok))
 }
 
+# desktop_tiles: whether the window manager tiles new windows, deciding their place and size.
+desktop_tiles() { [[ ${SYS_WM:-openbox} == i3 ]]; }
+
 # desktop_free ID: asks a tiling window manager to let the window float, as its user would with
 # the window manager's own command; nothing elsewhere.
 desktop_free() {
@@ -145,18 +148,10 @@ desktop_iconifies() {
     [[ $SYS_ICONIFIES == yes ]]
 }
 
-# desktop_workarea: "X Y W H" of the area the window manager places windows in: the work area it
-# announces, the workspace's rectangle under i3, else the whole screen.
-desktop_workarea() {
-    local area=""
-    if [[ ${SYS_WM:-openbox} == i3 ]]; then
-        area=$(i3-msg -t get_workspaces 2>/dev/null | grep -o '"focused":true[^}]*"rect":{[^}]*}' |
-            sed 's/.*"x":\([0-9]*\),"y":\([0-9]*\),"width":\([0-9]*\),"height":\([0-9]*\).*/\1 \2 \3 \4/' | head -1)
-    fi
-    [[ -n $area ]] || area=$(xprop -root _NET_WORKAREA 2>/dev/null | awk -F' = ' 'NF > 1 { split($2, a, ", "); print a[1], a[2], a[3], a[4] }')
-    [[ -n $area ]] || area="0 0 $(xwininfo -root | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w, h }')"
-    echo "$area"
-}
+# desktop_takes_test_input: whether the window manager sees the pointer and keys the tests inject
+# (XTEST). A Wayland compositor reads its own input devices; what is injected into XWayland
+# reaches only X clients, so its frames and bindings cannot be worked from outside.
+desktop_takes_test_input() { ! desktop_is_wayland "${SYS_WM:-openbox}"; }
 
 # desktop_close_key ID: Alt+F4 in the window, the close binding of every desktop here. In a Wayland
 # session the compositor owns the key bindings and input injected into XWayland never reaches it,
