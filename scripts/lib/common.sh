@@ -12,6 +12,8 @@ TEST_PACKAGES=(xdotool wmctrl faketime libfaketime x11-apps tzdata valgrind
     desktop-file-utils appstream lintian dpkg-dev man-db binutils
     # A Wayland session with XWayland, and Qt's Wayland plugin that the clock must not pick there.
     weston xwayland qt6-wayland)
+# The fonts of a Debian desktop, for the weekday in other scripts (tests/system/fonts-noto.conf).
+TEST_PACKAGES+=(fonts-noto-core fonts-noto-cjk)
 
 REPO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
