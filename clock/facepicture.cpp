@@ -1,8 +1,8 @@
 #include "facepicture.h"
 
 #include "datefont.h"
+#include "systemtext.h"
 
-#include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPaintEngine>
 #include <QPainter>
@@ -34,31 +34,13 @@ uchar nearestIndex(const QImage &picture, QRgb colour)
 // in the cache, large enough that a tick's repaint is one band.
 constexpr qsizetype kBandBytes = 64 * 1024;
 
-// `text` in black on white, without antialiasing, as a bitmap font draws it, so it needs no
-// colours the picture's palette lacks. `line` is set to the size of the text's line, which the
-// image covers from its top-left corner.
-QImage renderText(const QString &text, const QFont &font, QSize &line)
+// `text` in the date font, or where that lacks a character of it (other scripts) in `font`
+// through the font system, in the same line either way.
+datefont::Layout layOutText(const QString &text, const QFont &font)
 {
-    if (const std::optional<datefont::Layout> laidOut = datefont::layOut(text)) {
-        line = QSize(laidOut->width, datefont::kHeight);
-        QImage rendered(line.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-        rendered.fill(Qt::white);
-        for (const QPoint &pixel : laidOut->ink)
-            rendered.setPixel(pixel, qRgb(0, 0, 0));
-        return rendered;
-    }
-    // Characters the date font lacks (other scripts) come from the font system.
-    const QFontMetrics metrics(font);
-    line = QSize(metrics.horizontalAdvance(text), metrics.height());
-    QImage rendered(line.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    rendered.fill(Qt::white);
-    QFont crisp = font;
-    crisp.setStyleStrategy(QFont::NoAntialias);
-    QPainter painter(&rendered);
-    painter.setFont(crisp);
-    painter.setPen(Qt::black);
-    painter.drawText(0, metrics.ascent(), text);
-    return rendered;
+    if (std::optional<datefont::Layout> laidOut = datefont::layOut(text))
+        return std::move(*laidOut);
+    return systemtext::layOut(text, font);
 }
 
 } // namespace
@@ -91,16 +73,14 @@ QList<QRect> FacePicture::replaceTexts(const QList<QRect> &previous, const QList
 
     QList<QRect> cells;
     for (const Text &text : texts) {
-        QSize line;
-        const QImage rendered = renderText(text.text, font, line);
-        const QRect cell = QRect(text.at, line).intersected(m_picture.rect());
+        const datefont::Layout laidOut = layOutText(text.text, font);
+        const QRect cell = QRect(text.at, QSize(laidOut.width, datefont::kHeight)).intersected(m_picture.rect());
         keepPristine(cell);
-        for (int y = 0; y < cell.height(); ++y) {
-            const QRgb *source = reinterpret_cast<const QRgb *>(rendered.constScanLine(cell.top() - text.at.y() + y))
-                                 + (cell.left() - text.at.x());
-            uchar *target = m_picture.scanLine(cell.top() + y) + cell.left();
-            for (int x = 0; x < cell.width(); ++x)
-                target[x] = qGray(source[x]) < 128 ? m_black : m_white;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            std::fill_n(m_picture.scanLine(y) + cell.left(), cell.width(), m_white);
+        for (const QPoint &ink : laidOut.ink) {
+            if (const QPoint pixel = text.at + ink; cell.contains(pixel))
+                m_picture.scanLine(pixel.y())[pixel.x()] = m_black;
         }
         cells.append(cell);
         touched |= cell;

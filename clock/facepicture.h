@@ -33,8 +33,9 @@ public:
 
     // Restores the cells of `previous` (the texts being replaced) from the untouched picture, so
     // nothing of a wider earlier text survives, then writes each text in order black on an opaque
-    // white cell. Texts are drawn in the date font, or in `font` when the date font lacks one of
-    // their characters. Returns the new cells, one per text.
+    // white cell: the date font's line from the text's place rightwards, cut at the picture's
+    // edges. Texts are drawn in the date font, or in `font` fitted to that line when the date font
+    // lacks one of their characters. Returns the new cells, one per text.
     QList<QRect> replaceTexts(const QList<QRect> &previous, const QList<Text> &texts, const QFont &font);
 
     // The widget pixels that show the given picture pixels.

@@ -7,11 +7,11 @@
 #include "handsoverlay.h"
 #include "indexedbitmap.h"
 #include "nativeframe.h"
+#include "systemtext.h"
 #include "uabout1.h"
 #include "widthrule.h"
 
 #include <QFile>
-#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -92,21 +92,24 @@ TFmontre1::TFmontre1(Clock clock, const WeekdayNames &weekdays)
 
     // "System" at 13 pixels, for date text the built-in date font cannot draw. The picture's own
     // default face is asked for, and the font system stands in a plain sans-serif where it does
-    // not exist.
+    // not exist; that font's line may be taller than the date's, so it is fitted to the names
+    // before its first use.
     m_dateFont = QFont(QStringLiteral("MS Sans Serif"));
     m_dateFont.setStyleHint(QFont::SansSerif);
     m_dateFont.setPixelSize(13);
+    for (const QString &name : m_weekdays)
+        if (!datefont::layOut(name))
+            m_foreignWeekdays.append(name);
 
     Image2 = new FacePicture(orvanta::readIndexedBitmap(QStringLiteral(":/clock/face.bmp")), this);
     image1 = new HandsOverlay(Image2, this);
     connect(Image2, &FacePicture::changed, image1, &HandsOverlay::refreshFace);
-    // Weekday names the date font cannot draw need the font system, which is loaded once the first
-    // frame is on screen, not in the first tick, which would then draw the hands late.
-    if (std::any_of(m_weekdays.begin(), m_weekdays.end(),
-                    [](const QString &name) { return !datefont::layOut(name); })) {
+    // Weekday names the date font cannot draw need the font system, which is loaded (and the font
+    // fitted) once the first frame is on screen, not in the first tick, which would then draw the
+    // hands late.
+    if (!m_foreignWeekdays.isEmpty()) {
         connect(image1, &HandsOverlay::firstPainted, this,
-                [this] { orvanta::guarded([this] { QFontMetrics(m_dateFont).height(); }); },
-                Qt::QueuedConnection);
+                [this] { orvanta::guarded([this] { dateFont(); }); }, Qt::QueuedConnection);
     }
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -242,13 +245,24 @@ void TFmontre1::Timer1Timer()
 
 void TFmontre1::writeDate(const QDate &date)
 {
+    // The day goes last: a weekday name long enough to reach the day window runs under the day,
+    // never over it.
     const QList<QRect> cells = Image2->replaceTexts(
-        {m_dayCell, m_weekdayCell},
-        {{QPoint(DatePositions.DayX, DatePositions.DayY), QString::number(date.day())},
-         {QPoint(DatePositions.WeekdayX, DatePositions.WeekdayY), m_weekdays[date.dayOfWeek() % 7]}},
-        m_dateFont);
-    m_dayCell = cells.at(0);
-    m_weekdayCell = cells.at(1);
+        {m_weekdayCell, m_dayCell},
+        {{QPoint(DatePositions.WeekdayX, DatePositions.WeekdayY), m_weekdays[date.dayOfWeek() % 7]},
+         {QPoint(DatePositions.DayX, DatePositions.DayY), QString::number(date.day())}},
+        dateFont());
+    m_weekdayCell = cells.at(0);
+    m_dayCell = cells.at(1);
+}
+
+const QFont &TFmontre1::dateFont()
+{
+    // One size for all seven names, so the weekday does not change size from day to day.
+    if (!m_dateFontFitted && !m_foreignWeekdays.isEmpty())
+        m_dateFont = systemtext::fitted(m_dateFont, m_foreignWeekdays);
+    m_dateFontFitted = true;
+    return m_dateFont;
 }
 
 void TFmontre1::aimNextTick(const QTime &now)

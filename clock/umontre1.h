@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -74,6 +75,7 @@ protected:
 
 private:
     void writeDate(const QDate &date);
+    const QFont &dateFont();
     void aimNextTick(const QTime &now);
     void buildPopupMenu();
 
@@ -82,7 +84,10 @@ private:
 
     Clock m_clock;
     WeekdayNames m_weekdays;
+    // The names the date font cannot draw, and the font system's font for them.
+    QStringList m_foreignWeekdays;
     QFont m_dateFont;
+    bool m_dateFontFitted = false;
     QDate m_dateWritten;
     QRect m_dayCell;
     QRect m_weekdayCell;

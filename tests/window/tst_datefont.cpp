@@ -29,10 +29,12 @@ int topOf(const Ink &ink)
     return top;
 }
 
-// Rows of the line: capitals and digits stand on rows 3 to 11, small letters on 5 to 11.
+// Rows of the line: capitals and digits stand on rows 3 to 11, small letters on 5 to 11, and
+// descenders reach down to row 14 at most; the line's last row stays free.
 constexpr int kCapitalTop = 3;
 constexpr int kSmallTop = 5;
 constexpr int kLastRowAboveBaseline = 11;
+constexpr int kLastDescenderRow = 14;
 
 } // namespace
 
@@ -48,7 +50,8 @@ private slots:
     void accentedLettersAreTheLetterAndItsMarks();
     void textWithoutGlyphsIsRefused_data();
     void textWithoutGlyphsIsRefused();
-    void weekdaysOfLatinScriptLocalesAreCovered();
+    void weekdaysAreCovered_data();
+    void weekdaysAreCovered();
 };
 
 void TestDateFont::glyphsSitInTheirLine_data()
@@ -60,8 +63,23 @@ void TestDateFont::glyphsSitInTheirLine_data()
     QTest::newRow("capitals") << "ABCDEFGHIJKLMNOPRSTUVWXYZ" << kCapitalTop << kLastRowAboveBaseline;
     QTest::newRow("ascenders") << "bdfhklß" << kCapitalTop << kLastRowAboveBaseline;
     QTest::newRow("small letters") << "acemnorsuvwxzıæœø" << kSmallTop << kLastRowAboveBaseline;
-    QTest::newRow("descenders") << "gpqy" << kSmallTop << kHeight - 1;
+    QTest::newRow("descenders") << "gpqy" << kSmallTop << kLastDescenderRow;
     QTest::newRow("full stop") << "." << kLastRowAboveBaseline << kLastRowAboveBaseline;
+    QTest::newRow("Cyrillic capitals") << "АБВГЕЖЗИКЛМНОПРСТУФХЧШЪЫЬЭЮЯЄІӀҮҸӘ" << kCapitalTop << kLastRowAboveBaseline;
+    QTest::newRow("Cyrillic capitals with tails") << "ДЦЩҶ" << kCapitalTop << kLastRowAboveBaseline + 2;
+    QTest::newRow("Cyrillic letters as tall as capitals") << "бґӏ" << kCapitalTop << kLastRowAboveBaseline;
+    QTest::newRow("Cyrillic capital with upturn") << "Ґ" << kCapitalTop - 2 << kLastRowAboveBaseline;
+    QTest::newRow("Cyrillic small letters") << "авгежзиклмнопстхчшъыьэюяєәҹ" << kSmallTop << kLastRowAboveBaseline;
+    QTest::newRow("Cyrillic small letters with tails") << "дцщҗҷ" << kSmallTop << kLastRowAboveBaseline + 2;
+    QTest::newRow("Cyrillic descenders") << "руү" << kSmallTop << kLastDescenderRow;
+    QTest::newRow("Cyrillic ef") << "ф" << kCapitalTop << kLastDescenderRow;
+    QTest::newRow("Greek capitals") << "ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩ" << kCapitalTop << kLastRowAboveBaseline;
+    QTest::newRow("Greek ascenders") << "δθλ" << kCapitalTop << kLastRowAboveBaseline;
+    QTest::newRow("Greek small letters") << "αεικνοπστυω" << kSmallTop << kLastRowAboveBaseline;
+    QTest::newRow("Greek descenders") << "γημρφχ" << kSmallTop << kLastDescenderRow;
+    QTest::newRow("Greek ascenders and descenders") << "βψ" << kCapitalTop << kLastDescenderRow;
+    QTest::newRow("Greek zeta and xi") << "ζξ" << kCapitalTop << kLastRowAboveBaseline + 2;
+    QTest::newRow("Greek final sigma") << "ς" << kSmallTop << kLastRowAboveBaseline + 1;
 }
 
 void TestDateFont::glyphsSitInTheirLine()
@@ -89,8 +107,8 @@ void TestDateFont::glyphsSitInTheirLine()
 
 void TestDateFont::textIsItsCharactersSideBySide()
 {
-    for (const QString &text :
-         {QString("lun."), QString("Mo."), QString("31"), QString("sáb"), QString("Th 2")}) {
+    for (const QString &text : {QString("lun."), QString("Mo."), QString("31"), QString("sáb"),
+                                QString("Th 2"), QString("Пн"), QString("Σάβ")}) {
         const auto whole = layOut(text);
         QVERIFY2(whole, qPrintable(text));
         Ink expected;
@@ -127,6 +145,14 @@ void TestDateFont::accentedLettersAreTheLetterAndItsMarks_data()
     QTest::newRow("capital Ç") << "Ç" << "C" << true;
     QTest::newRow("ș") << "ș" << "s" << true;
     QTest::newRow("ą") << "ą" << "a" << true;
+    QTest::newRow("Cyrillic й") << "й" << "и" << false;
+    QTest::newRow("Cyrillic ё") << "ё" << "е" << false;
+    QTest::newRow("Cyrillic ў") << "ў" << "у" << false;
+    QTest::newRow("Cyrillic ї loses the dot of і") << "ї" << "ı" << false;
+    QTest::newRow("Cyrillic capital Й") << "Й" << "И" << false;
+    QTest::newRow("Greek ά") << "ά" << "α" << false;
+    QTest::newRow("Greek ί") << "ί" << "ι" << false;
+    QTest::newRow("Greek ύ") << "ύ" << "υ" << false;
 }
 
 void TestDateFont::accentedLettersAreTheLetterAndItsMarks()
@@ -157,10 +183,11 @@ void TestDateFont::accentedLettersAreTheLetterAndItsMarks()
 void TestDateFont::textWithoutGlyphsIsRefused_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("Cyrillic") << "пн";
-    QTest::newRow("Greek") << "Δευ";
+    QTest::newRow("Armenian") << "երկ";
+    QTest::newRow("Georgian") << "ორშ";
     QTest::newRow("Japanese") << "月";
-    QTest::newRow("one letter of another script among Latin ones") << "moΔ";
+    QTest::newRow("one letter of another script among Latin ones") << "moש";
+    QTest::newRow("a Cyrillic letter the font lacks") << "Ђ";
     QTest::newRow("outside the basic plane") << "\U0001D400";
     QTest::newRow("a letter with a mark the font lacks") << "ẹ";
     QTest::newRow("a symbol") << "@";
@@ -172,22 +199,36 @@ void TestDateFont::textWithoutGlyphsIsRefused()
     QVERIFY(!layOut(text));
 }
 
-void TestDateFont::weekdaysOfLatinScriptLocalesAreCovered()
+void TestDateFont::weekdaysAreCovered_data()
 {
+    QTest::addColumn<QList<QLocale>>("locales");
     // The widely used languages written in the Latin script: their short weekday names are drawn
     // with the date font, never by loading the font system. (Letters such as ɔ, ŋ or ẹ of some
-    // African languages, and other scripts, come from the font system.)
-    const char *const languages[] = {"af", "az", "ca", "cs", "cy", "da", "de", "en", "es", "et", "eu",
-                                     "fi", "fil", "fr", "ga", "gl", "hr", "hu", "id", "is", "it", "lt",
-                                     "lv", "ms", "nb", "nl", "pl", "pt", "ro", "sk", "sl", "sq", "sv",
-                                     "sw", "tr", "uz", "vi"};
+    // African languages, and the scripts below, come from the font system.)
+    QList<QLocale> latin;
+    for (const char *language : {"af", "az", "ca", "cs", "cy", "da", "de", "en", "es", "et", "eu", "fi", "fil",
+                                 "fr", "ga", "gl", "hr", "hu", "id", "is", "it", "lt", "lv", "ms", "nb", "nl",
+                                 "pl", "pt", "ro", "sk", "sl", "sq", "sv", "sw", "tr", "uz", "vi"})
+        latin << QLocale(QString::fromLatin1(language));
+    QTest::newRow("Latin") << latin;
+    // Every locale written in these scripts.
+    QTest::newRow("Cyrillic") << QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::CyrillicScript,
+                                                          QLocale::AnyTerritory);
+    QTest::newRow("Greek") << QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::GreekScript,
+                                                       QLocale::AnyTerritory);
+}
+
+void TestDateFont::weekdaysAreCovered()
+{
+    QFETCH(QList<QLocale>, locales);
+    QVERIFY(!locales.isEmpty());
+    const QLocale::Script script = locales.first().script();
     QStringList missing;
-    for (const char *language : languages) {
-        const QLocale locale(QString::fromLatin1(language));
-        QCOMPARE(locale.script(), QLocale::LatinScript);
+    for (const QLocale &locale : locales) {
+        QCOMPARE(locale.script(), script);
         for (int day = 1; day <= 7; ++day)
             if (const QString name = locale.dayName(day, QLocale::ShortFormat); !layOut(name))
-                missing << QString("%1: %2").arg(language, name);
+                missing << QString("%1: %2").arg(locale.name(), name);
     }
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));
 }

@@ -268,8 +268,8 @@ void TestWindow::narrowerTextReplacesWiderOneCompletely_data()
     // The built-in date font, and the font system for the scripts that font lacks, either way. A
     // weekday long enough to reach into the day window must not take the new day with it.
     QTest::newRow("date font") << "samedi" << "me";
-    QTest::newRow("system font, then date font") << "суббота" << "me";
-    QTest::newRow("date font, then system font") << "samedi" << "ср";
+    QTest::newRow("system font, then date font") << "土曜日" << "me";
+    QTest::newRow("date font, then system font") << "samedi" << "水";
     QTest::newRow("weekday over the day") << "samedi-dimanche" << "me";
 }
 
