@@ -39,15 +39,7 @@ menu_wm_state() { xprop -id "$1" WM_STATE 2>/dev/null | awk '/window state:/ { p
 menu_override_redirect() { xwininfo -id "$1" 2>/dev/null | grep -q 'Override Redirect State: yes'; }
 
 # menu_above A B: whether the window manager stacks A above B.
-menu_above() {
-    local id n=0 pa=0 pb=0
-    for id in $(xprop -root _NET_CLIENT_LIST_STACKING | sed -n 's/.*# //p' | tr -d ,); do
-        n=$((n + 1))
-        ((id == $1)) && pa=$n
-        ((id == $2)) && pb=$n
-    done
-    ((pa && pb && pa > pb))
-}
+menu_above() { desktop_stacked_above "$@"; }
 
 # menu_at ID DX DY: the screen point at (DX, DY) in the window's client area.
 menu_at() {

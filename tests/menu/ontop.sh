@@ -1,7 +1,8 @@
 # The stay-on-top switch, the third item: "Avant plan" puts the clock above normal windows
 # (_NET_WM_STATE_ABOVE) where it was, with its size and caption, hands back at once; the item then
 # reads otherwise ("Fenêtre normale") and choosing it puts the clock back among normal windows.
-# Another program's window (xclock) is raised over the clock to see the stacking.
+# Another program's window (xmessage, which takes the focus as most programs do) is raised over the
+# clock to see the stacking.
 #
 # usage: ontop.sh ORVANTA
 
@@ -9,7 +10,7 @@ source "$(dirname "$0")/../system/lib.sh"
 source "$(dirname "$0")/menu.sh"
 readonly CLOCK=$1
 sys_begin menu-ontop 50
-command -v xclock >/dev/null || sys_die "xclock is not installed (package x11-apps)"
+command -v xmessage >/dev/null || sys_die "xmessage is not installed (package x11-utils)"
 sys_start_display
 menu_start_clock "$CLOCK"
 clock=$MENU_CLOCK
@@ -17,34 +18,33 @@ read -r cx cy cw _ <<<"$(menu_client "$clock")"
 
 # The other window overlaps the clock's top-left corner, away from the dial and from where the
 # menu opens.
-xclock -geometry "160x160+$((cx - 60))+$((cy - 40))" >"$SYS_WORK/xclock.log" 2>&1 &
+xmessage -geometry "160x160+$((cx - 60))+$((cy - 40))" -name orvanta-other "another program" \
+    >"$SYS_WORK/other.log" 2>&1 &
 SYS_PIDS+=($!)
-xclock_pid=$!
+other_pid=$!
 end=$(sys_deadline 10)
-until other=$(xdotool search --onlyvisible --pid "$xclock_pid" 2>/dev/null | head -1) && [[ -n $other ]]; do
-    sys_before "$end" || sys_die "xclock did not appear"
+# xmessage sets no _NET_WM_PID; its resource name tells it.
+until other=$(xdotool search --onlyvisible --classname '^orvanta-other$' 2>/dev/null | head -1) && [[ -n $other ]]; do
+    sys_before "$end" || sys_die "xmessage did not appear"
     sleep 0.05
 done
 # A tiling window manager keeps floating windows above tiled ones: both float, as the clock does.
-sys_wait_framed "$other" 5 || sys_die "the window manager did not take xclock"
+sys_wait_framed "$other" 5 || sys_die "the window manager did not take xmessage"
 desktop_free "$other"
 
-# raise_other: the user brings xclock to the front (it takes no keyboard focus, so the window
-# manager only raises it); gives the stacking a moment to change.
+# raise_other: the user brings the other window to the front, as a task bar does: an activation
+# request, and a raise request for window managers that refuse to raise on an activation made just
+# after the user worked another window; gives the stacking a moment to change.
 raise_other() {
     xdotool windowactivate "$other" 2>/dev/null || true
-    # Some window managers raise on activation only windows that take the focus; all of them
-    # raise a window clicked, here on its part left of the clock, whichever is above.
-    local x y
-    read -r x y _ <<<"$(menu_client "$other")"
-    xdotool mousemove $((x + 5)) $((y + 5)) click 1
+    xdotool windowraise "$other" 2>/dev/null || true
     sleep 0.5
 }
 
 # Without the switch a normal window does go over the clock; otherwise the check after it would
 # prove nothing.
 raise_other
-menu_above "$other" "$clock" || sys_die "raising xclock did not put it above the normal clock: $(xprop -root _NET_CLIENT_LIST_STACKING)"
+menu_above "$other" "$clock" || sys_die "raising the other window did not put it above the normal clock: $(xprop -root _NET_CLIENT_LIST_STACKING)"
 
 frame0=$(menu_frame "$clock")
 client0=$(menu_client "$clock")
@@ -112,8 +112,12 @@ wait_clock() {
         sys_pass "$1: _NET_WM_STATE_ABOVE removed"
     fi
     sleep 0.3 # a deferred width correction would come within 60 ms
-    menu_check_same "$1" "$frame0" "$(menu_frame "$clock")" "frame (x y w h)"
-    menu_check_same "$1" "$client0" "$(menu_client "$clock")" "client area (x y w h)"
+    if desktop_tiles; then
+        sys_log "$1: $SYS_WM places the new window itself"
+    else
+        menu_check_same "$1" "$frame0" "$(menu_frame "$clock")" "frame (x y w h)"
+        menu_check_same "$1" "$client0" "$(menu_client "$clock")" "client area (x y w h)"
+    fi
     menu_check_same "$1" "$caption0" "$(sys_caption "$clock")" "caption"
 }
 
@@ -122,10 +126,14 @@ wait_clock() {
 if choose_switch on-top 1 rows_normal width_normal && wait_clock on-top yes; then
     menu_check_ticking "$clock" "on top"
     raise_other
-    if menu_above "$clock" "$other"; then
-        sys_pass "on top: the clock stays above xclock raised by the user"
+    if ! grep -q _NET_WM_STATE_ABOVE <<<"$(xprop -root _NET_SUPPORTED)"; then
+        sys_log "on top: $SYS_WM keeps no window above others (no _NET_WM_STATE_ABOVE); stacking not checked"
+    elif ! desktop_raises; then
+        sys_log "on top: $SYS_WM raises no window on request; stacking not checked"
+    elif menu_above "$clock" "$other"; then
+        sys_pass "on top: the clock stays above the other window raised by the user"
     else
-        sys_fail "on top: xclock went above the clock: $(xprop -root _NET_CLIENT_LIST_STACKING)"
+        sys_fail "on top: the other window went above the clock: $(xprop -root _NET_CLIENT_LIST_STACKING)"
     fi
 
     # The item now offers the way back: the third caption changed (to the longer "Fenêtre
@@ -145,10 +153,12 @@ if choose_switch on-top 1 rows_normal width_normal && wait_clock on-top yes; the
         fi
         menu_check_ticking "$clock" "normal again"
         raise_other
-        if menu_above "$other" "$clock"; then
-            sys_pass "normal again: xclock raised by the user goes above the clock"
+        if ! desktop_raises; then
+            sys_log "normal again: $SYS_WM raises no window on request; stacking not checked"
+        elif menu_above "$other" "$clock"; then
+            sys_pass "normal again: the other window raised by the user goes above the clock"
         else
-            sys_fail "normal again: the clock still stays above xclock: $(xprop -root _NET_CLIENT_LIST_STACKING)"
+            sys_fail "normal again: the clock still stays above the other window: $(xprop -root _NET_CLIENT_LIST_STACKING)"
         fi
 
         # And the item reads as at first again.

@@ -1,7 +1,9 @@
 # The user drags the window's borders and corners with the mouse: whatever the drag, once it
 # ends the outer width is the outer height × 417 div 526 and the left edge stays where the drag
 # left it. A side border alone cannot change the size: the right one springs back, the left one
-# moves the window. Some drags rest half-way, so the correction also runs in the middle of a drag.
+# moves the window. Some drags rest half-way, holding the button: the correction waits for the
+# release, as window managers resizing interactively would fight it or misapply it. Where each
+# window manager's grips are is learnt first.
 #
 # usage: drags.sh ORVANTA DIALPROBE
 
@@ -83,7 +85,18 @@ for case in "${CASES[@]}"; do
         sys_fail "$name: the geometry was still changing 5 s after the drag (last: $outer)"
         continue
     fi
-    wm_expect "$name (from $from, pointer moved by $dx,$dy)" "$l $t $w $h" "$outer"
+    # How far an edge follows the pointer is the window manager's business (fluxbox's outline
+    # drag stops a few pixels short); what follows from where it left the edges is the clock's:
+    # the width follows the height, the edges not dragged stay.
+    read -r gl gt _ gh <<<"$outer"
+    if ((gh - h > 8 || h - gh > 8)) || { [[ $edge == *left* ]] && ((gl - l > 8 || l - gl > 8)); }; then
+        wm_expect "$name (from $from, pointer moved by $dx,$dy)" "$l $t $w $h" "$outer"
+        continue
+    fi
+    h=$gh
+    [[ $edge == *left* ]] && l=$gl
+    [[ $edge == top* ]] && t=$((t0 + h0 - h))
+    wm_expect "$name (from $from, pointer moved by $dx,$dy)" "$l $t $(wm_rule_width "$h") $h" "$outer"
 done
 
 wm_clock_alive || sys_fail "the clock is no longer running after the drags"

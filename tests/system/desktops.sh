@@ -148,6 +148,56 @@ desktop_iconifies() {
     [[ $SYS_ICONIFIES == yes ]]
 }
 
+# desktop_raises: whether the window manager raises a window asked to (an activation and a raise
+# request, as task bars send); fluxbox ignores both. Learnt once per display from two windows of
+# another program.
+desktop_raises() {
+    if [[ -z ${SYS_RAISES:-} ]]; then
+        local first second a="" b="" end
+        SYS_RAISES=no
+        xmessage -geometry +0+0 -name orvanta-raise-probe-a probe >/dev/null 2>&1 &
+        first=$!
+        end=$(sys_deadline 5)
+        until [[ -n $a ]] && sys_wait_framed "$a" 0.1; do
+            sys_before "$end" || break
+            a=$(xdotool search --classname '^orvanta-raise-probe-a$' 2>/dev/null | head -1 || true)
+            sleep 0.05
+        done
+        xmessage -geometry +20+20 -name orvanta-raise-probe-b probe >/dev/null 2>&1 &
+        second=$!
+        until [[ -n $b ]] && sys_wait_framed "$b" 0.1; do
+            sys_before "$end" || break
+            b=$(xdotool search --classname '^orvanta-raise-probe-b$' 2>/dev/null | head -1 || true)
+            sleep 0.05
+        done
+        if [[ -n $a && -n $b ]]; then
+            desktop_free "$a"
+            desktop_free "$b"
+            xdotool windowactivate "$a" 2>/dev/null || true
+            xdotool windowraise "$a" 2>/dev/null || true
+            until desktop_stacked_above "$a" "$b"; do
+                sys_before "$end" || break
+                sleep 0.05
+            done
+            desktop_stacked_above "$a" "$b" && SYS_RAISES=yes
+        fi
+        kill "$first" "$second" 2>/dev/null || true
+        wait "$first" "$second" 2>/dev/null || true
+    fi
+    [[ $SYS_RAISES == yes ]]
+}
+
+# desktop_stacked_above A B: whether the window manager stacks A above B.
+desktop_stacked_above() {
+    local id n=0 pa=0 pb=0
+    for id in $(xprop -root _NET_CLIENT_LIST_STACKING | sed -n 's/.*# //p' | tr -d ,); do
+        n=$((n + 1))
+        ((id == $1)) && pa=$n
+        ((id == $2)) && pb=$n
+    done
+    ((pa && pb && pa > pb))
+}
+
 # desktop_takes_test_input: whether the window manager sees the pointer and keys the tests inject
 # (XTEST). A Wayland compositor reads its own input devices; what is injected into XWayland
 # reaches only X clients, so its frames and bindings cannot be worked from outside.
