@@ -27,8 +27,7 @@ for next in xfwm4 kwin openbox; do
     before_name=$(wm_name)
     before=$(wm_outer "$id") before_frame=$(wm_frame "$id")
     # The window manager before goes when the new one replaces it.
-    pid=$(desktop_launch "$next" "$SYS_WORK/replace-$next.log" --replace)
-    SYS_PIDS+=("$pid")
+    desktop_launch "$next" "$SYS_WORK/replace-$next.log" --replace
     end=$(sys_deadline 30)
     until name=$(wm_name) && [[ -n $name && $name != "$before_name" ]] && sys_wait_framed "$id" 0.1 &&
         [[ $(wm_frame "$id") != "$before_frame" ]]; do

@@ -25,43 +25,42 @@ desktop_label() {
 desktop_commands() {
     case $1 in
         openbox) echo openbox ;;
-        mutter) echo mutter dbus-run-session ;;
-        kwin) echo kwin_x11 dbus-run-session ;;
+        mutter) echo mutter ;;
+        kwin) echo kwin_x11 ;;
         xfwm4) echo xfwm4 ;;
-        marco) echo marco dbus-run-session ;;
+        marco) echo marco ;;
         fluxbox) echo fluxbox ;;
         icewm) echo icewm ;;
         i3) echo i3 i3-msg ;;
-        mutter-wayland) echo mutter dbus-run-session Xwayland ;;
+        mutter-wayland) echo mutter Xwayland ;;
     esac
 }
 
 # desktop_is_wayland WM: whether the session is a Wayland compositor that brings its own X server.
 desktop_is_wayland() { [[ $1 == *-wayland ]]; }
 
-# desktop_launch WM LOG [--replace]: starts the window manager on $DISPLAY in the background, its
-# output in LOG; prints its process id. With --replace it takes over from the one running.
+# desktop_launch WM LOG [--replace]: starts the window manager on $DISPLAY in a process group of
+# its own (sys_spawn), its output in LOG; sets SYS_SPAWNED to its process id. With --replace it
+# takes over from the one running.
 desktop_launch() {
     local wm=$1 log=$2 replace=${3:-}
     case $wm in
-        openbox) openbox --sm-disable $replace >"$log" 2>&1 & ;;
-        # GNOME and KDE start their window managers inside a session bus; a private one here.
-        mutter) dbus-run-session -- mutter --x11 --replace --sm-disable >"$log" 2>&1 & ;;
-        kwin) QT_QPA_PLATFORM=xcb dbus-run-session -- kwin_x11 --replace >"$log" 2>&1 & ;;
-        xfwm4) xfwm4 $replace >"$log" 2>&1 & ;;
-        marco) dbus-run-session -- marco --replace >"$log" 2>&1 & ;;
-        fluxbox) fluxbox -no-slit -no-toolbar >"$log" 2>&1 & ;;
-        icewm) icewm $replace >"$log" 2>&1 & ;;
+        openbox) sys_spawn "$log" openbox --sm-disable $replace ;;
+        mutter) sys_spawn "$log" mutter --x11 --replace --sm-disable ;;
+        kwin) sys_spawn "$log" env QT_QPA_PLATFORM=xcb kwin_x11 --replace ;;
+        xfwm4) sys_spawn "$log" xfwm4 $replace ;;
+        marco) sys_spawn "$log" marco --replace ;;
+        fluxbox) sys_spawn "$log" fluxbox -no-slit -no-toolbar ;;
+        icewm) sys_spawn "$log" icewm $replace ;;
         i3)
             # A configuration of its own: without one i3 opens its first-run dialog. Alt+F4 closes
             # the focused window, as on the other desktops.
             printf '%s\n' 'font pango:DejaVu Sans 8' 'bindsym Mod1+F4 kill' \
                 'floating_modifier Mod1' >"$SYS_WORK/i3.config"
-            i3 -c "$SYS_WORK/i3.config" >"$log" 2>&1 &
+            sys_spawn "$log" i3 -c "$SYS_WORK/i3.config"
             ;;
         *) return 1 ;;
     esac
-    echo $!
 }
 
 # desktop_wait_managed WM_PID SECONDS: waits until the window manager manages new windows: it has

@@ -46,12 +46,14 @@ sys_end() {
     local rc=$?
     trap - EXIT INT TERM HUP
     # Last started first: the clock goes before its window manager and display.
+    # Window managers, X servers and the session bus run in process groups of their own (see
+    # sys_spawn): the whole group goes, with whatever they started (XWayland, bus services).
     local i pid
     for ((i = ${#SYS_PIDS[@]} - 1; i >= 0; i--)); do
         pid=${SYS_PIDS[i]}
-        kill -TERM "$pid" 2>/dev/null || continue
+        kill -TERM -- "-$pid" 2>/dev/null || kill -TERM "$pid" 2>/dev/null || continue
         for _ in 1 2 3 4 5 6 7 8 9 10; do sys_alive "$pid" || break; sleep 0.1; done
-        kill -KILL "$pid" 2>/dev/null || true
+        kill -KILL -- "-$pid" 2>/dev/null || kill -KILL "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
     if [[ $rc -ne 0 || $SYS_FAILURES -ne 0 ]]; then
@@ -113,6 +115,7 @@ sys_deadline() { awk -v now="$(sys_now)" -v s="$1" 'BEGIN { printf "%.2f", now +
 # started. A Wayland session brings its own X server (XWayland) instead.
 sys_start_display() {
     SYS_WM=${ORVANTA_WM:-openbox}
+    sys_start_bus
     desktop_label "$SYS_WM" >/dev/null || sys_die "unknown window manager ORVANTA_WM=$SYS_WM"
     local tool attempt
     for tool in $(desktop_commands "$SYS_WM"); do
@@ -129,13 +132,39 @@ sys_start_display() {
     sys_die "no usable display with $SYS_WM (see the logs in $SYS_WORK)"
 }
 
+# A private session bus, as a desktop session has: the window managers of GNOME, KDE and MATE need
+# one, and without it every program that looks for one would start a bus of its own that outlives
+# the test.
+sys_start_bus() {
+    command -v dbus-daemon >/dev/null || sys_die "dbus-daemon is not installed (scripts/run-tests installs it)"
+    local address="unix:path=$XDG_RUNTIME_DIR/bus" end
+    sys_spawn "$SYS_WORK/bus.log" dbus-daemon --session --nofork --nopidfile --address="$address"
+    end=$(sys_deadline 10)
+    until [[ -S $XDG_RUNTIME_DIR/bus ]]; do
+        sys_before "$end" || sys_die "the session bus did not start (see $SYS_WORK/bus.log)"
+        sleep 0.02
+    done
+    export DBUS_SESSION_BUS_ADDRESS=$address
+}
+
+# sys_spawn LOG COMMAND...: starts COMMAND in the background in a process group of its own, its
+# output in LOG, to be ended with everything it starts when the test ends; sets SYS_SPAWNED to its
+# process id.
+sys_spawn() {
+    local log=$1
+    shift
+    setsid "$@" >"$log" 2>&1 &
+    SYS_SPAWNED=$!
+    SYS_PIDS+=("$SYS_SPAWNED")
+}
+
 sys_try_display() {
     local numfile=$SYS_WORK/display-number-$1 xvfb wm end
     : >"$numfile"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$numfile" \
-        >"$SYS_WORK/xvfb-$1.log" 2>&1 &
-    xvfb=$!
-    SYS_PIDS+=("$xvfb")
+    exec 3>"$numfile"
+    sys_spawn "$SYS_WORK/xvfb-$1.log" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp
+    exec 3>&-
+    xvfb=$SYS_SPAWNED
     end=$(sys_deadline 15)
     while [[ ! -s $numfile ]]; do
         sys_alive "$xvfb" && sys_before "$end" || return 1
@@ -143,10 +172,10 @@ sys_try_display() {
     done
     DISPLAY=":$(tr -dc 0-9 <"$numfile")"
     export DISPLAY
-    wm=$(desktop_launch "$SYS_WM" "$SYS_WORK/$SYS_WM-$1.log")
-    SYS_PIDS+=("$wm")
+    desktop_launch "$SYS_WM" "$SYS_WORK/$SYS_WM-$1.log"
+    wm=$SYS_SPAWNED
     if ! desktop_wait_managed "$wm" 30; then
-        kill "$wm" "$xvfb" 2>/dev/null || true
+        kill -- "-$wm" "-$xvfb" 2>/dev/null || true
         return 1
     fi
 }
@@ -156,10 +185,9 @@ sys_try_display() {
 sys_try_wayland() {
     local log=$SYS_WORK/$SYS_WM-$1.log pid end number auth
     WAYLAND_DISPLAY=orvanta-wayland-$1
-    dbus-run-session -- mutter --wayland --headless --virtual-monitor 1280x1024 \
-        --wayland-display="$WAYLAND_DISPLAY" >"$log" 2>&1 &
-    pid=$!
-    SYS_PIDS+=("$pid")
+    sys_spawn "$log" mutter --wayland --headless --virtual-monitor 1280x1024 \
+        --wayland-display="$WAYLAND_DISPLAY"
+    pid=$SYS_SPAWNED
     end=$(sys_deadline 30)
     until number=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$log" | head -1) && [[ -n $number ]]; do
         sys_alive "$pid" && sys_before "$end" || return 1
@@ -171,7 +199,7 @@ sys_try_wayland() {
     done
     # As in a desktop session, both displays are set; the clock chooses X11 through XWayland.
     export WAYLAND_DISPLAY DISPLAY=$number XAUTHORITY=$auth XDG_SESSION_TYPE=wayland
-    desktop_wait_managed "$pid" 30 || { kill "$pid" 2>/dev/null || true; return 1; }
+    desktop_wait_managed "$pid" 30 || { kill -- "-$pid" 2>/dev/null || true; return 1; }
 }
 
 # The preload library that fakes the wall clock.
