@@ -83,6 +83,15 @@ desktop_wait_managed() {
     done
     kill "$probe" 2>/dev/null || true
     wait "$probe" 2>/dev/null || true
+    # KDE's key bindings (Alt+F4 among them) are served by kglobalaccel, which KWin starts through
+    # the session bus.
+    if ((ok)) && [[ ${SYS_WM:-} == kwin ]]; then
+        until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+            org.freedesktop.DBus.NameHasOwner string:org.kde.kglobalaccel 2>/dev/null | grep -q 'boolean true'; do
+            if ! sys_alive "$pid" || ! sys_before "$end"; then ok=0; break; fi
+            sleep 0.05
+        done
+    fi
     ((ok))
 }
 

@@ -147,6 +147,13 @@ sys_start_bus() {
     export DBUS_SESSION_BUS_ADDRESS=$address
 }
 
+# sys_bus_environment VAR...: services the session bus starts from now on (KDE's global shortcuts,
+# the accessibility bus) get these variables, the display among them, as in a desktop session.
+sys_bus_environment() {
+    dbus-update-activation-environment "$@" >>"$SYS_WORK/bus.log" 2>&1 ||
+        sys_log "could not pass $* to the session bus's services"
+}
+
 # sys_spawn LOG COMMAND...: starts COMMAND in the background in a process group of its own, its
 # output in LOG, to be ended with everything it starts when the test ends; sets SYS_SPAWNED to its
 # process id.
@@ -172,6 +179,7 @@ sys_try_display() {
     done
     DISPLAY=":$(tr -dc 0-9 <"$numfile")"
     export DISPLAY
+    sys_bus_environment DISPLAY
     desktop_launch "$SYS_WM" "$SYS_WORK/$SYS_WM-$1.log"
     wm=$SYS_SPAWNED
     if ! desktop_wait_managed "$wm" 30; then
@@ -199,6 +207,7 @@ sys_try_wayland() {
     done
     # As in a desktop session, both displays are set; the clock chooses X11 through XWayland.
     export WAYLAND_DISPLAY DISPLAY=$number XAUTHORITY=$auth XDG_SESSION_TYPE=wayland
+    sys_bus_environment DISPLAY XAUTHORITY WAYLAND_DISPLAY XDG_SESSION_TYPE
     desktop_wait_managed "$pid" 30 || { kill -- "-$pid" 2>/dev/null || true; return 1; }
 }
 
