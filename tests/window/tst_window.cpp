@@ -118,6 +118,7 @@ private slots:
     void tickShowsWhatAFullRepaintShows();
     void failingTickShowsBoxAndClockGoesOn();
     void failedConstructionClearsGlobal();
+    void missingPictureFailsConstruction();
 };
 
 void TestWindow::declaredState()
@@ -437,6 +438,23 @@ void TestWindow::failedConstructionClearsGlobal()
         thrown = true;
     }
     QVERIFY(thrown);
+    QCOMPARE(Fmontre1, nullptr);
+}
+
+void TestWindow::missingPictureFailsConstruction()
+{
+    // Without the clock's pictures the window is not built: the failure carries the picture's
+    // name to the start-up box, and no half-made window is left behind.
+    Fmontre1 = nullptr;
+    Q_CLEANUP_RESOURCE(clock_artwork);
+    QString failure;
+    try {
+        TFmontre1 window(FixedClock().function(), kNames);
+    } catch (const Failure &e) {
+        failure = QString::fromLatin1(e.kindName()) + u' ' + e.message();
+    }
+    Q_INIT_RESOURCE(clock_artwork);
+    QCOMPARE(failure, QString("EInvalidGraphic Image illisible : :/clock/icon.bmp"));
     QCOMPARE(Fmontre1, nullptr);
 }
 
