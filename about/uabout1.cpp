@@ -110,13 +110,13 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::LayoutRequest)
-            orvanta::guarded([&] { fitWidth(); });
+            orvanta::guard(this, &AutoSizeLabel::fitWidth)();
         return QLabel::eventFilter(watched, event);
     }
 
     void showEvent(QShowEvent *event) override
     {
-        orvanta::guarded([&] { fitWidth(); });
+        orvanta::guard(this, &AutoSizeLabel::fitWidth)();
         QLabel::showEvent(event);
     }
 
@@ -231,7 +231,8 @@ TAboutBox1::TAboutBox1(QWidget *owner)
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
     ProgramIcon->setGeometry(23, 18, 35, 43);
     ProgramIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ProgramIcon->setPixmap(QPixmap::fromImage(orvanta::readIndexedBitmap(QStringLiteral(":/about/emblem.bmp"))));
+    ProgramIcon->setPixmap(
+        QPixmap::fromImage(orvanta::readPicture(QStringLiteral(":/about/emblem.bmp"))));
 
     ProductName = new AutoSizeLabel(QStringLiteral("Riziri Orvanta"), QPoint(112, 16), 13, Panel1);
     ProductName->setObjectName(QStringLiteral("ProductName"));
@@ -259,9 +260,8 @@ TAboutBox1::TAboutBox1(QWidget *owner)
     OKButton->setGeometry(111, 213, 77, 27);
     OKButton->setFont(captionFont());
     OKButton->setDefault(true);
-    connect(OKButton, &QPushButton::clicked, this, [this] {
-        orvanta::guarded([&] { OKButtonClick(); });
-    });
+    connect(OKButton, &QPushButton::clicked, this,
+            orvanta::guard(this, &TAboutBox1::OKButtonClick));
 
     setTabOrder(Memo1, OKButton);
     OKButton->setFocus();
@@ -309,22 +309,21 @@ void TAboutBox1::awaitFrame()
     constexpr int kLookIntervalMs = 25;
     auto *look = new QTimer(this);
     look->setInterval(kLookIntervalMs);
-    connect(look, &QTimer::timeout, this, [this, look, remaining = kLooks]() mutable {
-        orvanta::guarded([&] {
-            // The window's own margins: the widget's cached frame is only refreshed by a move.
-            const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-            if (!frame.isNull()) {
-                windowHandle()->setFramePosition(
-                    orvanta::centredOrigin(screen()->geometry(), size().grownBy(frame)));
-                restateStaysOnTop();
-                remaining = 0;
-            }
-            if (--remaining <= 0) {
-                look->stop();
-                look->deleteLater();
-            }
-        });
-    });
+    connect(look, &QTimer::timeout, this,
+            orvanta::guard([this, look, remaining = kLooks]() mutable {
+                // The window's own margins: the widget's cached frame is only refreshed by a move.
+                const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+                if (!frame.isNull()) {
+                    windowHandle()->setFramePosition(
+                        orvanta::centredOrigin(screen()->geometry(), size().grownBy(frame)));
+                    restateStaysOnTop();
+                    remaining = 0;
+                }
+                if (--remaining <= 0) {
+                    look->stop();
+                    look->deleteLater();
+                }
+            }));
     look->start();
 }
 
@@ -344,7 +343,7 @@ void TAboutBox1::restateStaysOnTop()
 void TAboutBox1::closeEvent(QCloseEvent *event)
 {
     // Not QDialog's: it would route the close through reject().
-    orvanta::guarded([&] { FormClose(event); });
+    orvanta::guard(this, &TAboutBox1::FormClose)(event);
 }
 
 void TAboutBox1::keyPressEvent(QKeyEvent *event)

@@ -86,7 +86,8 @@ TFmontre1::TFmontre1(Clock clock, const WeekdayNames &weekdays)
 
     setWindowTitle(QStringLiteral("Zovodivazora Orvanta"));
     // From a pixmap: a file name would make QIcon look through every icon-engine plug-in.
-    setWindowIcon(QIcon(QPixmap::fromImage(orvanta::readIndexedBitmap(QStringLiteral(":/clock/icon.bmp")))));
+    setWindowIcon(
+        QIcon(QPixmap::fromImage(orvanta::readPicture(QStringLiteral(":/clock/icon.bmp")))));
     setCursor(Qt::ArrowCursor);
     resize(orvanta::kDesignClientWidth, orvanta::kDesignClientHeight);
 
@@ -101,7 +102,7 @@ TFmontre1::TFmontre1(Clock clock, const WeekdayNames &weekdays)
         if (!datefont::layOut(name))
             m_foreignWeekdays.append(name);
 
-    Image2 = new FacePicture(orvanta::readIndexedBitmap(QStringLiteral(":/clock/face.bmp")), this);
+    Image2 = new FacePicture(orvanta::readPicture(QStringLiteral(":/clock/face.bmp")), this);
     image1 = new HandsOverlay(Image2, this);
     connect(Image2, &FacePicture::changed, image1, &HandsOverlay::refreshFace);
     // Weekday names the date font cannot draw need the font system, which is loaded (and the font
@@ -109,7 +110,7 @@ TFmontre1::TFmontre1(Clock clock, const WeekdayNames &weekdays)
     // hands late.
     if (!m_foreignWeekdays.isEmpty()) {
         connect(image1, &HandsOverlay::firstPainted, this,
-                [this] { orvanta::guarded([this] { dateFont(); }); }, Qt::QueuedConnection);
+                orvanta::guard(this, &TFmontre1::dateFont), Qt::QueuedConnection);
     }
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -124,7 +125,7 @@ TFmontre1::TFmontre1(Clock clock, const WeekdayNames &weekdays)
     Timer1 = new QTimer(this);
     Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setSingleShot(false);
-    connect(Timer1, &QTimer::timeout, this, [this] { orvanta::guarded([this] { Timer1Timer(); }); });
+    connect(Timer1, &QTimer::timeout, this, orvanta::guard(this, &TFmontre1::Timer1Timer));
     aimNextTick(m_clock().time());
     if (!Timer1->isActive() || faultRequested("startup"))
         throw orvanta::EOutOfResources(QStringLiteral("Pas assez de timers disponibles"));
@@ -132,7 +133,7 @@ TFmontre1::TFmontre1(Clock clock, const WeekdayNames &weekdays)
     m_native = new orvanta::NativeFrame(this);
     m_widthRule = new orvanta::WidthRule(this, m_native);
 
-    orvanta::guarded([this] { FormCreate(); });
+    orvanta::guard(this, &TFmontre1::FormCreate)();
 
     // Centred by the declared outer size, once; the width correction later keeps the left edge.
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -153,7 +154,7 @@ void TFmontre1::buildPopupMenu()
     PopupMenu1 = new QMenu(this);
     const auto addItem = [this](const QString &caption, void (TFmontre1::*handler)()) {
         QAction *item = PopupMenu1->addAction(caption);
-        connect(item, &QAction::triggered, this, [this, handler] { orvanta::guarded([&] { (this->*handler)(); }); });
+        connect(item, &QAction::triggered, this, orvanta::guard(this, handler));
         return item;
     };
     Fermer1 = addItem(QStringLiteral("Fermer"), &TFmontre1::Fermer1Click);
@@ -218,7 +219,7 @@ void TFmontre1::moveEvent(QMoveEvent *event)
 void TFmontre1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    orvanta::guarded([this] { FormResize(); });
+    orvanta::guard(this, &TFmontre1::FormResize)();
 }
 
 void TFmontre1::Timer1Timer()

@@ -32,7 +32,7 @@ WidthRule::WidthRule(QWidget *window, NativeFrame *native)
 {
     m_delay->setSingleShot(true);
     m_delay->setInterval(kDelayMs);
-    connect(m_delay, &QTimer::timeout, this, [this] { guarded([this] { apply(); }); });
+    connect(m_delay, &QTimer::timeout, this, guard(this, &WidthRule::apply));
     m_answerLimit->setSingleShot(true);
     m_answerLimit->setInterval(kAnswerLimitMs);
     const auto answered = [this] {

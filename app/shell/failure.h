@@ -34,6 +34,14 @@ public:
     const char *kindName() const override { return "EOutOfResources"; }
 };
 
+// A picture the program is built with cannot be read.
+class EInvalidGraphic : public Failure
+{
+public:
+    using Failure::Failure;
+    const char *kindName() const override { return "EInvalidGraphic"; }
+};
+
 // The message box of the event loop appends a full stop unless the message is empty or its last
 // character is "." or codes below it (compared as an unsigned byte, the first byte of a
 // multi-byte character).

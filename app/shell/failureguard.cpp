@@ -1,24 +1,48 @@
 #include "failureguard.h"
 
 #include "failure.h"
+#include "shelllog.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QMetaObject>
 #include <QWidget>
-
-#include <cstdio>
 
 namespace orvanta {
 
+Q_LOGGING_CATEGORY(lcShell, "orvanta")
+
 namespace {
 
-bool g_errorBoxOpen = false;
+// From the failure that is to be shown until its box is answered.
+bool g_errorBoxDue = false;
 
 void writeToStderr(const QString &text) noexcept
 {
-    std::fprintf(stderr, "orvanta: %s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
+    try {
+        qCWarning(lcShell).noquote() << text;
+    } catch (...) {
+    }
+}
+
+void showHandlerFailure(const std::exception_ptr &failure) noexcept
+{
+    struct Reset
+    {
+        ~Reset() { g_errorBoxDue = false; }
+    } reset;
+    try {
+        const QString text = withEventLoopFullStop(describeFailure(failure).message);
+        if (QWidget *grabber = QWidget::mouseGrabber())
+            grabber->releaseMouse();
+
+        QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok);
+        box.setWindowModality(Qt::ApplicationModal);
+        box.exec();
+    } catch (...) {
+        writeToStderr(QStringLiteral("a failure could not be reported"));
+    }
 }
 
 } // namespace
@@ -31,19 +55,17 @@ QString applicationTitle()
 void reportHandlerFailure(std::exception_ptr failure) noexcept
 {
     try {
-        const QString text = withEventLoopFullStop(describeFailure(failure).message);
-        if (g_errorBoxOpen) {
-            writeToStderr(text);
+        QCoreApplication *app = QCoreApplication::instance();
+        // A failure that comes while a box is due or open would otherwise stack another box on
+        // it, or queue one for the moment the user has answered the first.
+        if (g_errorBoxDue || !app) {
+            writeToStderr(withEventLoopFullStop(describeFailure(failure).message));
             return;
         }
-        if (QWidget *grabber = QWidget::mouseGrabber())
-            grabber->releaseMouse();
-
-        g_errorBoxOpen = true;
-        struct Reset { ~Reset() { g_errorBoxOpen = false; } } reset;
-        QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok);
-        box.setWindowModality(Qt::ApplicationModal);
-        box.exec();
+        g_errorBoxDue = QMetaObject::invokeMethod(
+            app, [failure] { showHandlerFailure(failure); }, Qt::QueuedConnection);
+        if (!g_errorBoxDue)
+            writeToStderr(withEventLoopFullStop(describeFailure(failure).message));
     } catch (...) {
         writeToStderr(QStringLiteral("a failure could not be reported"));
     }

@@ -11,9 +11,11 @@ namespace orvanta {
 // list the program under. The clock window has a caption of its own.
 QString applicationTitle();
 
-// Shows a failure raised inside an event handler in an application-modal error box captioned with
-// the application title; the program then goes on with its next event. While one box is open, a
-// further failure is written to stderr instead of stacking another box on top of it.
+// Reports a failure raised inside an event handler: once control is back in the event loop, an
+// application-modal error box captioned with the application title shows it, and the program then
+// goes on with its next event. The box is never opened inside the handler, which may be painting
+// or resizing and must not run an event loop of its own. From the failure until its box is
+// answered, further failures are written to stderr instead of opening more boxes.
 void reportHandlerFailure(std::exception_ptr failure) noexcept;
 
 // The one exception boundary between our handlers and Qt: no exception may travel through Qt code,
@@ -26,6 +28,23 @@ void guarded(Handler &&handler) noexcept
     } catch (...) {
         reportHandlerFailure(std::current_exception());
     }
+}
+
+// A handler for connect() or a direct call: the receiver's member function, run inside guarded().
+// Whatever the member returns is dropped; a signal's arguments are passed on.
+template<typename Receiver, typename Owner, typename Result, typename... Args>
+auto guard(Receiver *receiver, Result (Owner::*handler)(Args...))
+{
+    return [receiver, handler](Args... args) {
+        guarded([&] { (receiver->*handler)(std::forward<Args>(args)...); });
+    };
+}
+
+// The same for a callable of no arguments, which may keep state of its own between calls.
+template<typename Handler>
+auto guard(Handler handler)
+{
+    return [handler = std::move(handler)]() mutable { guarded(handler); };
 }
 
 // The box for a failure while the main window is created: caption "Erreur de l'application", no

@@ -1,5 +1,7 @@
 #include "indexedbitmap.h"
 
+#include "failure.h"
+
 #include <QFile>
 #include <QtEndian>
 
@@ -103,6 +105,14 @@ QImage readIndexedBitmap(const QString &path)
         return {};
     const QByteArray data = file.readAll();
     return readIndexedBitmap(QByteArrayView(data));
+}
+
+QImage readPicture(const QString &path)
+{
+    QImage image = readIndexedBitmap(path);
+    if (image.isNull())
+        throw EInvalidGraphic(QStringLiteral("Image illisible : %1").arg(path));
+    return image;
 }
 
 } // namespace orvanta

@@ -16,4 +16,9 @@ QImage readIndexedBitmap(QByteArrayView data);
 // The same from a file or a resource (":/...").
 QImage readIndexedBitmap(const QString &path);
 
+// A picture the program cannot go without, read as above. Throws EInvalidGraphic naming the path
+// when it cannot be read, so a damaged picture stops the start-up instead of being drawn as
+// nothing.
+QImage readPicture(const QString &path);
+
 } // namespace orvanta

@@ -1,5 +1,7 @@
 #include "processsetup.h"
 
+#include "shelllog.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -8,7 +10,6 @@
 #include <QString>
 
 #include <cfenv>
-#include <cstdio>
 #include <cstdlib>
 
 #if defined(Q_OS_UNIX)
@@ -44,7 +45,13 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext &context, co
         }
         if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
             cause = QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
-        std::fprintf(stderr, "orvanta: cannot open the display: %s\n", qUtf8Printable(cause.trimmed()));
+        // Qt passes no message raised inside a handler on to the handlers, so this one goes
+        // straight to the next handler, under the shell's category.
+        if (g_previousHandler && lcShell().isCriticalEnabled()) {
+            const QMessageLogContext shell(nullptr, 0, nullptr, lcShell().categoryName());
+            g_previousHandler(QtCriticalMsg, shell,
+                              QStringLiteral("cannot open the display: %1").arg(cause.trimmed()));
+        }
         std::fflush(stderr);
         std::_Exit(1);
     }

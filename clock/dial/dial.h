@@ -15,6 +15,8 @@ namespace orvanta {
 // The client size the design values below were made for. The face picture is one pixel narrower.
 inline constexpr std::int32_t kDesignClientWidth = 417;
 inline constexpr std::int32_t kDesignClientHeight = 526;
+inline constexpr std::int32_t kFacePictureWidth = kDesignClientWidth - 1;
+inline constexpr std::int32_t kFacePictureHeight = kDesignClientHeight;
 
 struct DialGeometry
 {

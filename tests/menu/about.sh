@@ -3,7 +3,7 @@
 # box, exactly over the last; OK closes the box clicked, Enter closes a fresh box, Escape does
 # not, Alt+F4 (the window manager's binding) does. The clock ticks on meanwhile.
 #
-# usage: about.sh ORVANTA
+# usage: about.sh ORVANTA DIALPROBE
 
 source "$(dirname "$0")/../system/lib.sh"
 source "$(dirname "$0")/menu.sh"

@@ -3,7 +3,7 @@
 # the process's end is what is checked; a clock still running is reported with the windows it
 # still shows.
 #
-# usage: close.sh ORVANTA
+# usage: close.sh ORVANTA DIALPROBE
 
 source "$(dirname "$0")/../system/lib.sh"
 source "$(dirname "$0")/menu.sh"

@@ -109,7 +109,7 @@ menu_rows() {
 }
 
 # The dial's centre in a client area of W x H (the design centre, scaled as the clock scales it).
-menu_dial_centre() { echo $((200 * $1 / 417)) $((260 * $2 / 526)); }
+menu_dial_centre() { sys_dial --centre "$1" "$2"; }
 
 # menu_hand_pixels PNG: pure black and pure yellow pixels within 60 px of the dial's centre. The
 # face picture has neither colour there, so they come from the hands and their marks alone.

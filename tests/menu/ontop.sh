@@ -4,7 +4,7 @@
 # Another program's window (xmessage, which takes the focus as most programs do) is raised over the
 # clock to see the stacking.
 #
-# usage: ontop.sh ORVANTA
+# usage: ontop.sh ORVANTA DIALPROBE
 
 source "$(dirname "$0")/../system/lib.sh"
 source "$(dirname "$0")/menu.sh"

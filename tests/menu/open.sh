@@ -3,7 +3,7 @@
 # items, one caption per equal share of the menu's height. Then "Icone" (the second item)
 # iconifies the clock, and restoring it gives back the same place and size, hands ticking.
 #
-# usage: open.sh ORVANTA
+# usage: open.sh ORVANTA DIALPROBE
 
 source "$(dirname "$0")/../system/lib.sh"
 source "$(dirname "$0")/menu.sh"

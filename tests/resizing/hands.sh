@@ -120,7 +120,9 @@ id=$(sys_wait_window '^Zovodivazora Orvanta$' 20) || sys_die "the clock window d
 # stayed the same, until one shows hands in a client area other than the design one. A tick drawn
 # before the width correction legitimately shows the design-size hands in a design-size client
 # area, and is passed over; in any other client area the design-size hands are a fault.
-segments_for "417 526" "$SYS_WORK/design.segments"
+read -r design_w design_h _ <<<"$(sys_dial --design)"
+readonly DESIGN="$design_w $design_h"
+segments_for "$DESIGN" "$SYS_WORK/design.segments"
 end=$(sys_deadline 4)
 first_png="" first_size=""
 n=0
@@ -128,14 +130,14 @@ while sys_before "$end"; do
     n=$((n + 1))
     size=$(sys_client_size "$id")
     png=$(sys_shot "$id" "first-$n")
-    [[ $(sys_client_size "$id") == "$size" && $size != "417 526" ]] || continue
+    [[ $(sys_client_size "$id") == "$size" && $size != "$DESIGN" ]] || continue
     segments_for "$size" "$SYS_WORK/first.segments"
     if hour_hand_drawn "$png" "$SYS_WORK/first.segments"; then
         first_png=$png first_size=$size
         break
     fi
     if hour_hand_drawn "$png" "$SYS_WORK/design.segments"; then
-        sys_fail "first tick: the hands are drawn for the design size 417 526 in a $size client area ($png)"
+        sys_fail "first tick: the hands are drawn for the design size $DESIGN in a $size client area ($png)"
         first_png=wrong
         break
     fi
@@ -145,7 +147,7 @@ done
 outer=$(wm_settle "$id" 5) || sys_fail "first showing: the geometry was still changing 5 s after showing (last: $outer)"
 read -r screen_w screen_h <<<"$(xwininfo -root | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w, h }')"
 read -r _ _ frame_t frame_b <<<"$(wm_frame "$id")"
-h=$((526 + frame_t + frame_b))
+h=$((design_h + frame_t + frame_b))
 if desktop_tiles; then
     # A tiling window manager decides the place and size itself.
     sys_log "$SYS_WM tiled the clock at $outer (left top width height)"
@@ -158,7 +160,7 @@ size=$(sys_client_size "$id")
 if [[ $first_png == wrong ]]; then
     : # reported above
 elif [[ -z $first_png ]]; then
-    sys_fail "first tick: no hands drawn in a client area other than 417 526 within 4 s of showing (last screenshot: $png, client area $size)"
+    sys_fail "first tick: no hands drawn in a client area other than $DESIGN within 4 s of showing (last screenshot: $png, client area $size)"
 elif [[ $first_size != "$size" ]]; then
     sys_fail "first tick: drawn in a $first_size client area, which then became $size"
 else

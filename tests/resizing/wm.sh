@@ -34,8 +34,8 @@ wm_outer() {
     echo "$((x - fl)) $((y - ft)) $((w + fl + fr)) $((h + ft + fb))"
 }
 
-# The outer width that goes with an outer height: H × 417 div 526.
-wm_rule_width() { echo $(($1 * 417 / 526)); }
+# The outer width that goes with an outer height, as the clock computes it.
+wm_rule_width() { sys_dial --rule-width "$1"; }
 
 # wm_settle ID [SECONDS]: waits until the outer geometry and the frame have stayed the same for
 # 0.5 s and the width follows the height, or, when it does not, for 2 s (the correction runs

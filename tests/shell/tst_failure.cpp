@@ -4,48 +4,91 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
-#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
+#include <QWidget>
 
-#include <cstdio>
+#include <algorithm>
+#include <functional>
 #include <stdexcept>
-#include <unistd.h>
 
 using namespace orvanta;
 
-// Sends everything written to stderr into a file for the lifetime of the object.
-class StderrCapture
+namespace {
+
+// Keeps the lines the shell logs, as Qt's default output writes them, for the lifetime of the
+// object. The test library's own handler would otherwise take them.
+class LogCapture
 {
 public:
-    StderrCapture()
+    LogCapture()
     {
-        m_file.open();
-        std::fflush(stderr);
-        m_saved = ::dup(STDERR_FILENO);
-        ::dup2(m_file.handle(), STDERR_FILENO);
+        s_lines = {};
+        m_previous = qInstallMessageHandler(&LogCapture::handle);
     }
-    ~StderrCapture() { restore(); }
-    QString text()
+    ~LogCapture() { qInstallMessageHandler(m_previous); }
+    QStringList lines() const { return s_lines; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
-        restore();
-        m_file.seek(0);
-        return QString::fromLocal8Bit(m_file.readAll());
+        if (qstrcmp(context.category, "orvanta") == 0)
+            s_lines << qFormatLogMessage(type, context, message);
+    }
+    static inline QStringList s_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+// Waits for the next error box, lets `read` look at it, and presses OK.
+void answerNextBox(QObject *context, std::function<void(QMessageBox *)> read)
+{
+    auto *poll = new QTimer(context);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, read] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            read(box);
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    poll->start(5);
+}
+
+// A widget whose handlers fail when armed, each noting in the log when it returns.
+class FailingWidget : public QWidget
+{
+public:
+    explicit FailingWidget(QStringList &log)
+        : m_log(log)
+    {
+    }
+    bool armed = false;
+
+    void failingSlot() { throw EOutOfResources("Panne du signal"); }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        if (!armed)
+            return;
+        armed = false;
+        guarded([] { throw EOutOfResources("Panne du redimensionnement"); });
+        m_log << "handler returned";
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!armed)
+            return;
+        armed = false;
+        guarded([] { throw EOutOfResources("Panne du dessin"); });
+        m_log << "handler returned";
     }
 
 private:
-    void restore()
-    {
-        if (m_saved < 0)
-            return;
-        std::fflush(stderr);
-        ::dup2(m_saved, STDERR_FILENO);
-        ::close(m_saved);
-        m_saved = -1;
-    }
-    QTemporaryFile m_file;
-    int m_saved = -1;
+    QStringList &m_log;
 };
+
+} // namespace
 
 class TestFailure : public QObject
 {
@@ -59,6 +102,9 @@ private slots:
     void startupBoxText();
     void describesEveryKindOfFailure();
     void handlerFailureShowsOneBoxAtATime();
+    void boxOpensOnlyAfterTheHandlerReturned_data();
+    void boxOpensOnlyAfterTheHandlerReturned();
+    void guardPassesArgumentsAndCatches();
 };
 
 void TestFailure::eventLoopFullStop_data()
@@ -142,40 +188,105 @@ void TestFailure::describesEveryKindOfFailure()
 void TestFailure::handlerFailureShowsOneBoxAtATime()
 {
     QStringList boxes;
-    bool nestedFailureDone = false;
-    StderrCapture capture;
+    int visibleBoxes = 0;
+    LogCapture log;
 
     // While the first box is open, a second failure arrives; then the box is answered.
-    QTimer::singleShot(0, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        QVERIFY(box);
+    answerNextBox(this, [&](QMessageBox *box) {
         boxes << box->windowTitle() + "|" + box->text();
         guarded([] { throw EOutOfResources("Seconde panne"); });
-        nestedFailureDone = true;
+        QCoreApplication::processEvents();
         const QWidgetList windows = QApplication::topLevelWidgets();
-        QCOMPARE(std::count_if(windows.begin(), windows.end(), [](QWidget *w) {
-                     return qobject_cast<QMessageBox *>(w) && w->isVisible();
-                 }),
-                 1);
-        box->button(QMessageBox::Ok)->click();
+        visibleBoxes = int(std::count_if(windows.begin(), windows.end(), [](QWidget *w) {
+            return qobject_cast<QMessageBox *>(w) && w->isVisible();
+        }));
     });
     guarded([] { throw EOutOfResources("Plus de ressources système"); });
-
-    QVERIFY(nestedFailureDone);
-    QCOMPARE(boxes, QStringList{"VUDIDO Orvanta|Plus de ressources système."});
+    // Nothing is shown from inside the handler, and a failure right after it waits for no box
+    // of its own.
     QVERIFY(QApplication::activeModalWidget() == nullptr);
-    QCOMPARE(capture.text(), QString("orvanta: Seconde panne.\n"));
+    guarded([] { throw EOutOfResources("Panne suivante"); });
+    QVERIFY(boxes.isEmpty());
+
+    QTRY_COMPARE(boxes, QStringList{"VUDIDO Orvanta|Plus de ressources système."});
+    QCOMPARE(visibleBoxes, 1);
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    QCOMPARE(log.lines(), (QStringList{"orvanta: Panne suivante.", "orvanta: Seconde panne."}));
 
     // After OK the next failure shows a box again.
-    QTimer::singleShot(0, this, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        QVERIFY(box);
-        boxes << box->text();
-        box->button(QMessageBox::Ok)->click();
-    });
+    answerNextBox(this, [&](QMessageBox *box) { boxes << box->text(); });
     guarded([] { throw std::runtime_error(""); });
-    QCOMPARE(boxes.size(), 2);
+    QTRY_COMPARE(boxes.size(), 2);
     QCOMPARE(boxes.last(), QString());
+    QCOMPARE(log.lines().size(), 2);
+}
+
+void TestFailure::boxOpensOnlyAfterTheHandlerReturned_data()
+{
+    QTest::addColumn<QString>("handler");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("resize") << "resize"
+                            << "Panne du redimensionnement.";
+    QTest::newRow("paint") << "paint"
+                           << "Panne du dessin.";
+    QTest::newRow("timer through guard()") << "timer"
+                                           << "Panne du signal.";
+}
+
+void TestFailure::boxOpensOnlyAfterTheHandlerReturned()
+{
+    QFETCH(QString, handler);
+    QFETCH(QString, message);
+    QStringList log;
+    FailingWidget widget(log);
+    widget.resize(100, 80);
+    widget.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&widget));
+
+    answerNextBox(this, [&](QMessageBox *box) { log << "box: " + box->text(); });
+    widget.armed = true;
+    if (handler == "resize") {
+        widget.resize(120, 90);
+    } else if (handler == "paint") {
+        widget.repaint();
+    } else {
+        widget.armed = false;
+        QTimer::singleShot(0, &widget, [&] {
+            guard(&widget, &FailingWidget::failingSlot)();
+            log << "handler returned";
+        });
+    }
+    QTRY_COMPARE(log.size(), 2);
+    QCOMPARE(log, (QStringList{"handler returned", "box: " + message}));
+}
+
+void TestFailure::guardPassesArgumentsAndCatches()
+{
+    struct Receiver
+    {
+        QStringList seen;
+        int note(const QString &text, int number)
+        {
+            seen << text + QString::number(number);
+            if (number < 0)
+                throw EOutOfResources("Nombre négatif");
+            return number;
+        }
+    } receiver;
+    QString shown;
+    answerNextBox(this, [&](QMessageBox *box) { shown = box->text(); });
+    const auto handler = guard(&receiver, &Receiver::note);
+    handler(QStringLiteral("a"), 1);
+    handler(QStringLiteral("b"), -2);
+    QCOMPARE(receiver.seen, (QStringList{"a1", "b-2"}));
+    QTRY_COMPARE(shown, QString("Nombre négatif."));
+
+    // A callable keeps its own state from one call to the next.
+    int calls = 0;
+    auto counting = guard([&calls, kept = 0]() mutable { calls = ++kept; });
+    counting();
+    counting();
+    QCOMPARE(calls, 2);
 }
 
 QTEST_MAIN(TestFailure)

@@ -2,10 +2,13 @@
 // reader sees it, hand-made files of every accepted layout read exactly, and damaged or foreign
 // files give a null image.
 
+#include "failure.h"
 #include "indexedbitmap.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
@@ -130,6 +133,9 @@ private slots:
     void rejectsMalformed();
 
     void missingFileIsNull();
+
+    void pictureThatCannotBeReadThrows_data();
+    void pictureThatCannotBeReadThrows();
 };
 
 void TestIndexedBitmap::readsCommittedPictures_data()
@@ -318,6 +324,43 @@ void TestIndexedBitmap::missingFileIsNull()
 {
     QVERIFY(readIndexedBitmap(QDir(SourceDir).filePath(QStringLiteral("clock/artwork/none.bmp"))).isNull());
     QVERIFY(readIndexedBitmap(QStringLiteral(":/pictures/none.bmp")).isNull());
+}
+
+void TestIndexedBitmap::pictureThatCannotBeReadThrows_data()
+{
+    QTest::addColumn<QByteArray>("contents"); // empty: no file at all
+    QTest::addColumn<bool>("readable");
+
+    const QByteArray good = makeBitmap(Layout{});
+    QTest::newRow("sound picture") << good << true;
+    QTest::newRow("missing") << QByteArray() << false;
+    QTest::newRow("cut short") << good.left(good.size() - 6) << false;
+    QTest::newRow("not a bitmap") << QByteArray("GIF89a, not what it says") << false;
+}
+
+void TestIndexedBitmap::pictureThatCannotBeReadThrows()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, readable);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("picture.bmp"));
+    if (!contents.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(contents), contents.size());
+    }
+
+    // What the start-up failure box would show, or "read" with the picture's size.
+    QString outcome;
+    try {
+        const QImage image = orvanta::readPicture(path);
+        outcome = QStringLiteral("read %1 x %2").arg(image.width()).arg(image.height());
+    } catch (const orvanta::Failure &e) {
+        outcome = QString::fromLatin1(e.kindName()) + u' ' + e.message();
+    }
+    QCOMPARE(outcome, readable ? QStringLiteral("read 5 x 3")
+                               : QStringLiteral("EInvalidGraphic Image illisible : ") + path);
 }
 
 QTEST_GUILESS_MAIN(TestIndexedBitmap)

@@ -110,12 +110,12 @@ date_text() {
     sys_dark_region "${!png_var}" $(sys_picture_box ${!size_var} $2)
 }
 
-# check_width NAME: the outer width is the outer height x 417 div 526, frame included.
+# check_width NAME: the outer width is the clock's width for the outer height, frame included.
 check_width() {
     local id_var=${1}_id size_var=${1}_size w h left right top bottom expected
     read -r w h <<<"${!size_var}"
     read -r left right top bottom <<<"$(sys_frame "${!id_var}")"
-    expected=$(((h + top + bottom) * 417 / 526 - left - right))
+    expected=$(($(sys_dial --rule-width $((h + top + bottom))) - left - right))
     if ((w == expected)); then
         sys_pass "$1: client width $w follows the height $h"
     else

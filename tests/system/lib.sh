@@ -13,6 +13,7 @@ SYS_ARGS=("$@") # the test script's arguments, to run it again under a deadline
 SYS_CLOCK_PID=""
 SYS_CLOCK_RC=""
 SYS_WM=""         # the window manager of the display (see desktops.sh)
+SYS_DIALPROBE=${SYS_ARGS[1]:-} # the dial probe, the second argument of the tests that need one
 
 source "$(dirname "${BASH_SOURCE[0]}")/desktops.sh"
 
@@ -391,12 +392,21 @@ sys_dark_region() {
                   print n + 0, lo, hi, s }'
 }
 
+# sys_dial ARGS...: what the clock's own arithmetic gives (see tests/system/dialprobe.cpp), so the
+# tests measure against the program rather than a copy of its numbers.
+sys_dial() {
+    [[ -x $SYS_DIALPROBE ]] || sys_die "no dial probe given (the test's second argument)"
+    "$SYS_DIALPROBE" "$@"
+}
+
 # sys_picture_box CLIENT_W CLIENT_H PX0 PY0 PX1 PY1: the client rectangle that shows the inclusive
-# face-picture rectangle (416 x 526 picture stretched to the client, nearest neighbour).
+# face-picture rectangle (the picture stretched to the client, nearest neighbour).
 sys_picture_box() {
-    awk -v cw="$1" -v ch="$2" -v x0="$3" -v y0="$4" -v x1="$5" -v y1="$6" '
+    local pw ph
+    read -r _ _ pw ph <<<"$(sys_dial --design)"
+    awk -v cw="$1" -v ch="$2" -v x0="$3" -v y0="$4" -v x1="$5" -v y1="$6" -v pw="$pw" -v ph="$ph" '
         function ceil(v) { return v == int(v) ? v : int(v) + 1 }
-        BEGIN { print ceil(x0 * cw / 416), ceil(y0 * ch / 526), ceil((x1 + 1) * cw / 416) - 1, ceil((y1 + 1) * ch / 526) - 1 }'
+        BEGIN { print ceil(x0 * cw / pw), ceil(y0 * ch / ph), ceil((x1 + 1) * cw / pw) - 1, ceil((y1 + 1) * ch / ph) - 1 }'
 }
 
 # Presses KEY in the window through the X server, as a keyboard would: the window manager's

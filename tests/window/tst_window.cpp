@@ -102,7 +102,9 @@ class TestWindow : public QObject
 
 private slots:
     void declaredState();
+    void handCoverHoldsEveryPixelOfTheHand_data();
     void handCoverHoldsEveryPixelOfTheHand();
+    void slantedHandCoverIsSmall();
     void centredByDeclaredOuterSize();
     void noHandsAndBlankDateBeforeFirstTick();
     void handsLieWhereTheArithmeticPutsThem_data();
@@ -118,6 +120,7 @@ private slots:
     void tickShowsWhatAFullRepaintShows();
     void failingTickShowsBoxAndClockGoesOn();
     void failedConstructionClearsGlobal();
+    void missingPictureFailsConstruction();
 };
 
 void TestWindow::declaredState()
@@ -306,24 +309,40 @@ void TestWindow::firstTickAtMidnightWritesDate()
     QVERIFY(hasDarkPixel(window.Image2->picture(), kWeekdayWindow));
 }
 
-void TestWindow::handCoverHoldsEveryPixelOfTheHand()
+void TestWindow::handCoverHoldsEveryPixelOfTheHand_data()
 {
     // Hands all round the dial, thin and thick, short and long: a tick repaints only the cover,
     // so a pixel of the hand outside it would stay on screen after the hand moved on.
-    for (const int length : {3, 40, 180, 900}) {
-        for (int second = 0; second < 60; second += 4) {
-            for (const int width : {1, 3}) {
-                const Offset o = HandOffset(ComputeClockAngles(0, 0, second).SecondAngle, length);
-                const HandSegment s{{200, 260}, {200 + o.dx, 260 - o.dy}, width, kBlack};
-                const QRegion cover = segmentCover(s);
-                int outside = 0;
-                orvanta::RasterizeSegment(s, [&](int x, int y) { outside += cover.contains(QPoint(x, y)) ? 0 : 1; });
-                QVERIFY2(outside == 0, qPrintable(QString("second %1, length %2, width %3: %4 pixels outside")
-                                                      .arg(second).arg(length).arg(width).arg(outside)));
-                QVERIFY(segmentBounds(s).contains(cover.boundingRect()));
-            }
-        }
-    }
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("second");
+    QTest::addColumn<int>("width");
+    for (const int length : {3, 40, 180, 900})
+        for (int second = 0; second < 60; second += 4)
+            for (const int width : {1, 3})
+                QTest::addRow("length %d, second %d, width %d", length, second, width)
+                    << length << second << width;
+}
+
+void TestWindow::handCoverHoldsEveryPixelOfTheHand()
+{
+    QFETCH(int, length);
+    QFETCH(int, second);
+    QFETCH(int, width);
+    const Offset o = HandOffset(ComputeClockAngles(0, 0, second).SecondAngle, length);
+    const HandSegment s{{200, 260}, {200 + o.dx, 260 - o.dy}, width, kBlack};
+    const QRegion cover = segmentCover(s);
+    int outside = 0;
+    orvanta::RasterizeSegment(
+        s, [&](int x, int y) { outside += cover.contains(QPoint(x, y)) ? 0 : 1; });
+    // Pixels of the hand the cover misses, and whether the cover stays inside the hand's box.
+    QCOMPARE(QString("%1 outside, within bounds: %2")
+                 .arg(outside)
+                 .arg(segmentBounds(s).contains(cover.boundingRect())),
+             QString("0 outside, within bounds: 1"));
+}
+
+void TestWindow::slantedHandCoverIsSmall()
+{
     // A slanted hand is covered by far fewer pixels than the box around it.
     const HandSegment slanted{{200, 260}, {330, 130}, 1, kBlack};
     qint64 area = 0;
@@ -437,6 +456,23 @@ void TestWindow::failedConstructionClearsGlobal()
         thrown = true;
     }
     QVERIFY(thrown);
+    QCOMPARE(Fmontre1, nullptr);
+}
+
+void TestWindow::missingPictureFailsConstruction()
+{
+    // Without the clock's pictures the window is not built: the failure carries the picture's
+    // name to the start-up box, and no half-made window is left behind.
+    Fmontre1 = nullptr;
+    Q_CLEANUP_RESOURCE(clock_artwork);
+    QString failure;
+    try {
+        TFmontre1 window(FixedClock().function(), kNames);
+    } catch (const Failure &e) {
+        failure = QString::fromLatin1(e.kindName()) + u' ' + e.message();
+    }
+    Q_INIT_RESOURCE(clock_artwork);
+    QCOMPARE(failure, QString("EInvalidGraphic Image illisible : :/clock/icon.bmp"));
     QCOMPARE(Fmontre1, nullptr);
 }
 
