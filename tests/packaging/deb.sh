@@ -75,7 +75,7 @@ fi
 
 root=$SYS_WORK/root
 dpkg-deb -x "$deb" "$root"
-pkg_check_hardening "$root/usr/bin/orvanta" 1
+pkg_check_hardening "$root/usr/bin/orvanta" 1 "$build"
 search_path=$(readelf -dW "$root/usr/bin/orvanta" | grep -E '\((RPATH|RUNPATH)\)' || true)
 [[ -z $search_path ]] && sys_pass "no RPATH or RUNPATH" || sys_fail "library search path in the binary: $search_path"
 

@@ -45,10 +45,13 @@ pkg_desktop_key() {
         print substr($0, length(key) + 2); exit }' "$1"
 }
 
-# pkg_check_hardening BINARY FORTIFY: the hardening Debian gives its own binaries, read from the
-# binary itself; FORTIFY is 1 where the build applied _FORTIFY_SOURCE.
+# pkg_check_hardening BINARY FORTIFY [BUILD_DIR]: the hardening Debian gives its own binaries, read
+# from the binary itself; FORTIFY is 1 where the build applied _FORTIFY_SOURCE. A program may hold
+# no call that _FORTIFY_SOURCE can check (lintian's hardening-no-fortify-functions); the compile
+# flags of the program's targets in BUILD_DIR (not the tests' or the build tools') then show
+# whether it was applied.
 pkg_check_hardening() {
-    local bin=$1 fortify=$2 name
+    local bin=$1 fortify=$2 build=${3:-} name
     name=$(basename "$bin")
     local header dynamic segments symbols
     header=$(readelf -hW "$bin")
@@ -85,8 +88,18 @@ pkg_check_hardening() {
     if ((fortify)); then
         local checked
         checked=$(grep -E '^__[a-z0-9_]+_chk(@|$)' <<<"$symbols" | grep -v '^__stack_chk_fail' | sed 's/@.*//' | tr '\n' ' ' || true)
+        local flags=() unfortified=""
+        [[ -n $build ]] && mapfile -t flags < <(find "$build" -path '*/CMakeFiles/*.dir/flags.make' \
+            -not -path "$build/tests/*" -not -path "$build/tools/*")
+        if ((${#flags[@]})); then
+            unfortified=$(grep -L -e '-D_FORTIFY_SOURCE=2' "${flags[@]}" | paste -sd ' ' || true)
+        fi
         if [[ -n $checked ]]; then
             sys_pass "$name: _FORTIFY_SOURCE (${checked% })"
+        elif ((${#flags[@]})) && [[ -z $unfortified ]]; then
+            sys_pass "$name: _FORTIFY_SOURCE: no call it can check, every target compiled with -D_FORTIFY_SOURCE=2"
+        elif [[ -n $unfortified ]]; then
+            sys_fail "$name: no checked libc calls, and compiled without -D_FORTIFY_SOURCE=2: $unfortified"
         else
             sys_fail "$name: no checked libc calls (_FORTIFY_SOURCE)"
         fi
