@@ -74,14 +74,21 @@ bool NativeFrame::isAvailable() const
     return m_connection && windowId();
 }
 
+namespace {
+
+ReplyPtr<xcb_get_geometry_reply_t> geometryOf(xcb_connection_t *connection, xcb_window_t id)
+{
+    return ReplyPtr<xcb_get_geometry_reply_t>(
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+}
+
+} // namespace
+
 std::optional<QSize> NativeFrame::clientSize() const
 {
     if (!isAvailable())
         return std::nullopt;
-    auto *connection = static_cast<xcb_connection_t *>(m_connection);
-    const auto id = xcb_window_t(windowId());
-    const ReplyPtr<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+    const auto geometry = geometryOf(static_cast<xcb_connection_t *>(m_connection), xcb_window_t(windowId()));
     if (!geometry)
         return std::nullopt;
     return QSize(geometry->width, geometry->height);
@@ -93,8 +100,7 @@ std::optional<QRect> NativeFrame::clientGeometry() const
         return std::nullopt;
     auto *connection = static_cast<xcb_connection_t *>(m_connection);
     const auto id = xcb_window_t(windowId());
-    const ReplyPtr<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+    const auto geometry = geometryOf(connection, id);
     if (!geometry)
         return std::nullopt;
     const ReplyPtr<xcb_translate_coordinates_reply_t> onRoot(xcb_translate_coordinates_reply(

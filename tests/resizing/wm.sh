@@ -1,23 +1,10 @@
 # Helpers for the resizing tests, sourced after ../system/lib.sh: the outer (frame-included)
 # geometry of a window as the window manager shows it, the width the clock must take for a height,
-# pointer drags on the frame, openbox's title-bar buttons, and waits for a geometry to settle.
+# where each window manager's grips are, pointer drags on the frame, and waits for a geometry to
+# settle.
 
-# "LEFT RIGHT TOP BOTTOM" of the window manager's frame: _NET_FRAME_EXTENTS, or where a window
-# manager does not set it (i3), the margins of the frame window it put the client in.
-wm_frame() {
-    local line
-    line=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep ' = ' || true)
-    if [[ -n $line ]]; then
-        line=${line#*= }
-        echo "${line//,/}"
-        return
-    fi
-    local top cx cy cw ch fx fy fw fh
-    top=$(sys_toplevel "$1")
-    read -r cx cy cw ch <<<"$(wm_client "$1")"
-    read -r fx fy fw fh <<<"$(wm_client "$top")"
-    echo "$((cx - fx)) $((fx + fw - cx - cw)) $((cy - fy)) $((fy + fh - cy - ch))"
-}
+# "LEFT RIGHT TOP BOTTOM" of the window manager's frame (see sys_frame).
+wm_frame() { sys_frame "$1"; }
 
 # "X Y W H" of the client area: absolute position and size.
 wm_client() {
@@ -68,15 +55,10 @@ wm_settle() {
 # window of another program (most fill the work area with it; IceWM puts the borders off screen).
 # Fails when the window manager does not maximize the probe.
 wm_maximized_frame() {
-    local probe id="" end outer=""
-    xmessage -geometry +200+200 -name orvanta-maximize-probe probe >/dev/null 2>&1 &
-    probe=$!
+    local probe id end outer=""
     end=$(sys_deadline 5)
-    until [[ -n $id ]] && sys_wait_framed "$id" 0.1; do
-        sys_before "$end" || break
-        id=$(xdotool search --classname '^orvanta-maximize-probe$' 2>/dev/null | head -1 || true)
-        sleep 0.05
-    done
+    desktop_probe orvanta-maximize-probe +200+200 "$end"
+    probe=$DESKTOP_PROBE_PID id=$DESKTOP_PROBE_ID
     if [[ -n $id ]]; then
         desktop_free "$id"
         wmctrl -i -r "$id" -b add,maximized_vert,maximized_horz

@@ -126,21 +126,31 @@ desktop_untile() {
     esac
 }
 
+# desktop_probe NAME GEOMETRY DEADLINE: maps a window of another program (xmessage, which takes
+# the keyboard focus: KWin minimizes no other window) with that resource name, and waits until the
+# window manager has framed it or DEADLINE (sys_deadline) passes; sets DESKTOP_PROBE_PID, and
+# DESKTOP_PROBE_ID to its window, empty when it was not framed in time. The caller kills it.
+desktop_probe() {
+    local id=""
+    xmessage -geometry "$2" -name "$1" probe >/dev/null 2>&1 &
+    DESKTOP_PROBE_PID=$!
+    until [[ -n $id ]] && sys_wait_framed "$id" 0.1; do
+        sys_before "$3" || { id=""; break; }
+        id=$(xdotool search --classname "^$1\$" 2>/dev/null | head -1 || true)
+        sleep 0.05
+    done
+    DESKTOP_PROBE_ID=$id
+}
+
 # desktop_iconifies: whether the window manager iconifies a window that asks to be (a tiling one
 # such as i3 has no iconic state). Learnt once per display from a window of another program.
 desktop_iconifies() {
     if [[ -z ${SYS_ICONIFIES:-} ]]; then
-        local probe id="" end
+        local probe id end
         SYS_ICONIFIES=no
-        # A window that takes the keyboard focus: KWin minimizes no other.
-        xmessage -geometry +0+0 -name orvanta-iconify-probe probe >/dev/null 2>&1 &
-        probe=$!
         end=$(sys_deadline 5)
-        until [[ -n $id ]] && xprop -id "$id" WM_STATE 2>/dev/null | grep -q 'window state: Normal'; do
-            sys_before "$end" || break
-            id=$(xdotool search --classname '^orvanta-iconify-probe$' 2>/dev/null | head -1 || true)
-            sleep 0.05
-        done
+        desktop_probe orvanta-iconify-probe +0+0 "$end"
+        probe=$DESKTOP_PROBE_PID id=$DESKTOP_PROBE_ID
         if [[ -n $id ]]; then
             xdotool windowminimize "$id" 2>/dev/null || true
             end=$(sys_deadline 2)
@@ -161,23 +171,13 @@ desktop_iconifies() {
 # another program.
 desktop_raises() {
     if [[ -z ${SYS_RAISES:-} ]]; then
-        local first second a="" b="" end
+        local first second a b end
         SYS_RAISES=no
-        xmessage -geometry +0+0 -name orvanta-raise-probe-a probe >/dev/null 2>&1 &
-        first=$!
         end=$(sys_deadline 5)
-        until [[ -n $a ]] && sys_wait_framed "$a" 0.1; do
-            sys_before "$end" || break
-            a=$(xdotool search --classname '^orvanta-raise-probe-a$' 2>/dev/null | head -1 || true)
-            sleep 0.05
-        done
-        xmessage -geometry +20+20 -name orvanta-raise-probe-b probe >/dev/null 2>&1 &
-        second=$!
-        until [[ -n $b ]] && sys_wait_framed "$b" 0.1; do
-            sys_before "$end" || break
-            b=$(xdotool search --classname '^orvanta-raise-probe-b$' 2>/dev/null | head -1 || true)
-            sleep 0.05
-        done
+        desktop_probe orvanta-raise-probe-a +0+0 "$end"
+        first=$DESKTOP_PROBE_PID a=$DESKTOP_PROBE_ID
+        desktop_probe orvanta-raise-probe-b +20+20 "$end"
+        second=$DESKTOP_PROBE_PID b=$DESKTOP_PROBE_ID
         if [[ -n $a && -n $b ]]; then
             desktop_free "$a"
             desktop_free "$b"
