@@ -410,8 +410,17 @@ sys_picture_box() {
 }
 
 # Presses KEY in the window through the X server, as a keyboard would: the window manager's
-# bindings see it, unlike an event sent to the window.
+# bindings see it, unlike an event sent to the window. A binding acts on the window the manager
+# has active, so the key waits (up to 5 s) until the window is framed and the manager reports it
+# active; a manager that never reports one gets the key anyway.
 sys_key() {
-    xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1" >/dev/null 2>&1 || true
+    local end
+    end=$(sys_deadline 5)
+    sys_wait_framed "$1" 5 || true
+    until xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1" >/dev/null 2>&1
+          (($(xdotool getactivewindow 2>/dev/null || echo 0) == $1)); do
+        sys_before "$end" || break
+        sleep 0.1
+    done
     xdotool key --clearmodifiers "$2"
 }
