@@ -1,7 +1,7 @@
-#include "uabout1.h"
+#include "about/uabout1.h"
 
-#include "failureguard.h"
-#include "indexedbitmap.h"
+#include "shell/failureguard.h"
+#include "shell/indexedbitmap.h"
 
 #include <QCloseEvent>
 #include <QEvent>

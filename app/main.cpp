@@ -1,6 +1,6 @@
-#include "failureguard.h"
-#include "processsetup.h"
-#include "umontre1.h"
+#include "shell/failureguard.h"
+#include "shell/processsetup.h"
+#include "clock/umontre1.h"
 
 #include <QApplication>
 

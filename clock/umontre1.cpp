@@ -1,21 +1,20 @@
-#include "umontre1.h"
+#include "clock/umontre1.h"
 
-#include "datefont.h"
-#include "facepicture.h"
-#include "failure.h"
-#include "failureguard.h"
-#include "handsoverlay.h"
-#include "indexedbitmap.h"
-#include "nativeframe.h"
-#include "systemtext.h"
-#include "uabout1.h"
-#include "widthrule.h"
+#include "about/uabout1.h"
+#include "clock/drawing/facerenderer.h"
+#include "clock/facepicture.h"
+#include "clock/handsoverlay.h"
+#include "clock/testseams.h"
+#include "clock/widthrule/nativeframe.h"
+#include "clock/widthrule/widthrule.h"
+#include "shell/failure.h"
+#include "shell/failureguard.h"
+#include "shell/indexedbitmap.h"
 
-#include <QFile>
+#include <QAction>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QResizeEvent>
 #include <QScreen>
@@ -30,27 +29,6 @@ namespace {
 // the end of the second before and the second hand never skips or repeats.
 constexpr int kTickDelayAfterSecondMs = 5;
 
-#ifdef ORVANTA_TEST_SEAMS
-bool faultRequested(const char *where)
-{
-    return qgetenv("ORVANTA_TEST_FAULT") == where;
-}
-// Appends a line to the file named by ORVANTA_TEST_TRACE each time the date is written, so tests
-// of long runs can count the writes from outside.
-void traceDateWritten(const QDateTime &now)
-{
-    static const QString path = qEnvironmentVariable("ORVANTA_TEST_TRACE");
-    if (path.isEmpty())
-        return;
-    QFile trace(path);
-    if (trace.open(QIODevice::Append | QIODevice::Text))
-        trace.write(now.toString(Qt::ISODate).toUtf8() + '\n');
-}
-#else
-constexpr bool faultRequested(const char *) { return false; }
-void traceDateWritten(const QDateTime &) {}
-#endif
-
 // Clears Fmontre1 again when construction is abandoned by an exception.
 struct ConstructionGuard
 {
@@ -64,22 +42,10 @@ struct ConstructionGuard
 
 } // namespace
 
-const WeekdayNames &weekdayAbbreviations()
-{
-    static const WeekdayNames names = [] {
-        const QLocale locale;
-        WeekdayNames result;
-        // Qt numbers the days from Monday = 1 to Sunday = 7.
-        for (int day = 1; day <= 7; ++day)
-            result[day % 7] = locale.dayName(day, QLocale::ShortFormat);
-        return result;
-    }();
-    return names;
-}
-
-TFmontre1::TFmontre1(Clock clock, const WeekdayNames &weekdays)
+TFmontre1::TFmontre1(Clock clock, const orvanta::WeekdayNames &weekdays)
     : m_clock(std::move(clock))
     , m_weekdays(weekdays)
+    , m_weekdayFont(weekdays)
 {
     Fmontre1 = this;
     ConstructionGuard guard;
@@ -91,26 +57,15 @@ TFmontre1::TFmontre1(Clock clock, const WeekdayNames &weekdays)
     setCursor(Qt::ArrowCursor);
     resize(orvanta::kDesignClientWidth, orvanta::kDesignClientHeight);
 
-    // "System" at 13 pixels, for date text the built-in date font cannot draw. The picture's own
-    // default face is asked for, and the font system stands in a plain sans-serif where it does
-    // not exist; that font's line may be taller than the date's, so it is fitted to the names
-    // before its first use.
-    m_dateFont = QFont(QStringLiteral("MS Sans Serif"));
-    m_dateFont.setStyleHint(QFont::SansSerif);
-    m_dateFont.setPixelSize(13);
-    for (const QString &name : m_weekdays)
-        if (!datefont::layOut(name))
-            m_foreignWeekdays.append(name);
-
-    Image2 = new FacePicture(orvanta::readPicture(QStringLiteral(":/clock/face.bmp")), this);
-    image1 = new HandsOverlay(Image2, this);
-    connect(Image2, &FacePicture::changed, image1, &HandsOverlay::refreshFace);
+    Image2 = new orvanta::FacePicture(orvanta::readPicture(QStringLiteral(":/clock/face.bmp")), this);
+    image1 = new orvanta::HandsOverlay(&Image2->renderer(), this);
+    connect(Image2, &orvanta::FacePicture::changed, image1, &orvanta::HandsOverlay::refreshFace);
     // Weekday names the date font cannot draw need the font system, which is loaded (and the font
     // fitted) once the first frame is on screen, not in the first tick, which would then draw the
     // hands late.
-    if (!m_foreignWeekdays.isEmpty()) {
-        connect(image1, &HandsOverlay::firstPainted, this,
-                orvanta::guard(this, &TFmontre1::dateFont), Qt::QueuedConnection);
+    if (m_weekdayFont.needed()) {
+        connect(image1, &orvanta::HandsOverlay::firstPainted, this,
+                orvanta::guard([this] { m_weekdayFont.font(); }), Qt::QueuedConnection);
     }
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -127,7 +82,7 @@ TFmontre1::TFmontre1(Clock clock, const WeekdayNames &weekdays)
     Timer1->setSingleShot(false);
     connect(Timer1, &QTimer::timeout, this, orvanta::guard(this, &TFmontre1::Timer1Timer));
     aimNextTick(m_clock().time());
-    if (!Timer1->isActive() || faultRequested("startup"))
+    if (!Timer1->isActive() || orvanta::testseams::faultRequested("startup"))
         throw orvanta::EOutOfResources(QStringLiteral("Pas assez de timers disponibles"));
 
     m_native = new orvanta::NativeFrame(this);
@@ -161,7 +116,7 @@ void TFmontre1::buildPopupMenu()
     Icone1 = addItem(QStringLiteral("Icone"), &TFmontre1::Icone1Click);
     Toujoursvisible1 = addItem(QStringLiteral("Avant plan"), &TFmontre1::Toujoursvisible1Click);
     Apropos1 = addItem(QStringLiteral("A propos"), &TFmontre1::Apropos1Click);
-    connect(image1, &HandsOverlay::contextMenuRequested, PopupMenu1,
+    connect(image1, &orvanta::HandsOverlay::contextMenuRequested, PopupMenu1,
             [this](const QPoint &at) { PopupMenu1->popup(at); });
 }
 
@@ -226,7 +181,7 @@ void TFmontre1::Timer1Timer()
 {
     const QDateTime now = m_clock();
     aimNextTick(now.time());
-    if (faultRequested("tick"))
+    if (orvanta::testseams::faultRequested("tick"))
         throw orvanta::EOutOfResources(
             QStringLiteral("Erreur de création de contexte périphérique fenêtre"));
 
@@ -239,7 +194,7 @@ void TFmontre1::Timer1Timer()
         writeDate(now.date());
         LastHourAngle = angles.HourAngle;
         m_dateWritten = now.date();
-        traceDateWritten(now);
+        orvanta::testseams::dateWritten(now);
     }
     image1->setHands(orvanta::BuildHandSegments(Geometry, angles));
 }
@@ -252,18 +207,9 @@ void TFmontre1::writeDate(const QDate &date)
         {m_weekdayCell, m_dayCell},
         {{QPoint(DatePositions.WeekdayX, DatePositions.WeekdayY), m_weekdays[date.dayOfWeek() % 7]},
          {QPoint(DatePositions.DayX, DatePositions.DayY), QString::number(date.day())}},
-        dateFont());
+        m_weekdayFont.font());
     m_weekdayCell = cells.at(0);
     m_dayCell = cells.at(1);
-}
-
-const QFont &TFmontre1::dateFont()
-{
-    // One size for all seven names, so the weekday does not change size from day to day.
-    if (!m_dateFontFitted && !m_foreignWeekdays.isEmpty())
-        m_dateFont = systemtext::fitted(m_dateFont, m_foreignWeekdays);
-    m_dateFontFitted = true;
-    return m_dateFont;
 }
 
 void TFmontre1::aimNextTick(const QTime &now)

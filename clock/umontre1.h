@@ -2,34 +2,25 @@
 
 #include <QWidget>
 
-#include "dial.h"
+#include "clock/date/weekdays.h"
+#include "clock/dial/dial.h"
 
 #include <QDateTime>
-#include <QFont>
 #include <QRect>
-#include <QString>
-#include <QStringList>
 
-#include <array>
 #include <functional>
 #include <optional>
 
-class FacePicture;
-class HandsOverlay;
 class QAction;
 class QMenu;
 class QTimer;
 
 namespace orvanta {
+class FacePicture;
+class HandsOverlay;
 class NativeFrame;
 class WidthRule;
-}
-
-// Short weekday names, Sunday first.
-using WeekdayNames = std::array<QString, 7>;
-
-// Read from the user's locale once, at the first call, and kept for the whole run.
-const WeekdayNames &weekdayAbbreviations();
+} // namespace orvanta
 
 // The clock window: the face picture, the hands over it, the one-second tick and the context menu.
 class TFmontre1 : public QWidget
@@ -41,15 +32,15 @@ public:
 
     // Throws EOutOfResources when no timer can be had; nothing is shown then.
     explicit TFmontre1(Clock clock = &QDateTime::currentDateTime,
-                       const WeekdayNames &weekdays = weekdayAbbreviations());
+                       const orvanta::WeekdayNames &weekdays = orvanta::weekdayAbbreviations());
     ~TFmontre1() override;
 
     // The declared outer size, by which the window is centred when first shown.
     static constexpr QSize kDeclaredOuterSize{425, 553};
 
     // Components, bottom of the stacking order first.
-    FacePicture *Image2 = nullptr;
-    HandsOverlay *image1 = nullptr;
+    orvanta::FacePicture *Image2 = nullptr;
+    orvanta::HandsOverlay *image1 = nullptr;
     QTimer *Timer1 = nullptr;
     QMenu *PopupMenu1 = nullptr;
     QAction *Fermer1 = nullptr;
@@ -75,7 +66,6 @@ protected:
 
 private:
     void writeDate(const QDate &date);
-    const QFont &dateFont();
     void aimNextTick(const QTime &now);
     void buildPopupMenu();
 
@@ -83,11 +73,8 @@ private:
     orvanta::WidthRule *m_widthRule = nullptr;
 
     Clock m_clock;
-    WeekdayNames m_weekdays;
-    // The names the date font cannot draw, and the font system's font for them.
-    QStringList m_foreignWeekdays;
-    QFont m_dateFont;
-    bool m_dateFontFitted = false;
+    orvanta::WeekdayNames m_weekdays;
+    orvanta::WeekdayFont m_weekdayFont;
     QDate m_dateWritten;
     QRect m_dayCell;
     QRect m_weekdayCell;

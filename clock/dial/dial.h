@@ -1,6 +1,6 @@
 #pragma once
 
-#include "real48.h"
+#include "clock/dial/real48.h"
 
 #include <array>
 #include <cmath>

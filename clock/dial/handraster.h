@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dial.h"
+#include "clock/dial/dial.h"
 
 #include <algorithm>
 #include <cmath>

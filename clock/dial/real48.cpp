@@ -1,4 +1,4 @@
-#include "real48.h"
+#include "clock/dial/real48.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "uabout1.h"
+#include "about/uabout1.h"
 
 #include <QApplication>
 #include <QFontMetrics>

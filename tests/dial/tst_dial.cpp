@@ -1,5 +1,5 @@
-#include "dial.h"
-#include "handraster.h"
+#include "clock/dial/dial.h"
+#include "clock/dial/handraster.h"
 
 #include <QTest>
 

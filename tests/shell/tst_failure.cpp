@@ -1,5 +1,5 @@
-#include "failure.h"
-#include "failureguard.h"
+#include "shell/failure.h"
+#include "shell/failureguard.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,8 +2,8 @@
 // reader sees it, hand-made files of every accepted layout read exactly, and damaged or foreign
 // files give a null image.
 
-#include "failure.h"
-#include "indexedbitmap.h"
+#include "shell/failure.h"
+#include "shell/indexedbitmap.h"
 
 #include <QDir>
 #include <QFile>

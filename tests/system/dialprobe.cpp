@@ -6,7 +6,7 @@
 //   dialprobe --centre WIDTH HEIGHT  the dial's centre in a client area of that size
 //   dialprobe --rule-width HEIGHT    the outer width that goes with an outer height
 
-#include "dial.h"
+#include "clock/dial/dial.h"
 
 #include <charconv>
 #include <cstdio>

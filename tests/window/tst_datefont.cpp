@@ -1,4 +1,4 @@
-#include "datefont.h"
+#include "clock/date/datefont.h"
 
 #include <QLocale>
 #include <QTest>
@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <set>
 
-using datefont::kHeight;
-using datefont::layOut;
+using orvanta::datefont::kHeight;
+using orvanta::datefont::layOut;
 
 namespace {
 
 using Ink = std::set<std::pair<int, int>>;
 
-Ink inkOf(const datefont::Layout &layout)
+Ink inkOf(const orvanta::datefont::Layout &layout)
 {
     Ink ink;
     for (const QPoint &p : layout.ink)

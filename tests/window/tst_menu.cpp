@@ -1,6 +1,6 @@
-#include "handsoverlay.h"
-#include "uabout1.h"
-#include "umontre1.h"
+#include "clock/handsoverlay.h"
+#include "about/uabout1.h"
+#include "clock/umontre1.h"
 
 #include <QAction>
 #include <QApplication>

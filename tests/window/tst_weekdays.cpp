@@ -2,10 +2,11 @@
 // font lacks as the font system draws it: whatever font the system has for a script, or none, the
 // text stays in the date's line, leaves the date windows' frames alone and never covers the day.
 
-#include "datefont.h"
-#include "facepicture.h"
-#include "systemtext.h"
-#include "umontre1.h"
+#include "clock/date/datefont.h"
+#include "clock/date/systemtext.h"
+#include "clock/drawing/facerenderer.h"
+#include "clock/facepicture.h"
+#include "clock/umontre1.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -18,7 +19,9 @@
 #include <optional>
 #include <vector>
 
-Q_DECLARE_METATYPE(WeekdayNames)
+Q_DECLARE_METATYPE(orvanta::WeekdayNames)
+
+using namespace orvanta;
 
 namespace {
 
@@ -143,10 +146,10 @@ void TestWeekdays::initTestCase()
     m_face = window.Image2->picture();
     for (int i = 0; i < 7; ++i) {
         const int day = kSunday.addDays(i).day();
-        FacePicture picture(m_face);
+        FaceRenderer picture(m_face);
         const QRect cell = picture.replaceTexts({}, {{QPoint(kPositions.DayX, kPositions.DayY), QString::number(day)}},
                                                 QFont())
-                               .first();
+                               .cells.first();
         m_dayAlone[day] = {cell, picture.picture()};
     }
 }
@@ -289,11 +292,11 @@ void TestWeekdays::textsAreCutAtThePictureEdges()
     QFETCH(QPoint, at);
     QFETCH(QString, text);
     const QImage original = smallPicture(QSize(48, 20));
-    FacePicture picture(original);
+    FaceRenderer picture(original);
     const QFont font = fontAt("MS Sans Serif", 13);
     const std::optional<datefont::Layout> builtIn = datefont::layOut(text);
     const int width = builtIn ? builtIn->width : systemtext::layOut(text, font).width;
-    const QList<QRect> cells = picture.replaceTexts({}, {{at, text}}, font);
+    const QList<QRect> cells = picture.replaceTexts({}, {{at, text}}, font).cells;
     QCOMPARE(cells.size(), 1);
     QCOMPARE(cells.first(), QRect(at, QSize(width, kLineHeight)).intersected(original.rect()));
     // Nothing outside the cell changes, and putting the cell back restores the picture.

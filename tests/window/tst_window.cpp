@@ -1,11 +1,14 @@
-#include "facepicture.h"
-#include "failure.h"
-#include "handraster.h"
-#include "handsoverlay.h"
-#include "umontre1.h"
+#include "clock/dial/handraster.h"
+#include "clock/drawing/facerenderer.h"
+#include "clock/drawing/handpaint.h"
+#include "clock/facepicture.h"
+#include "clock/handsoverlay.h"
+#include "clock/umontre1.h"
+#include "shell/failure.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLayout>
 #include <QMessageBox>
 #include <QRegion>
 #include <QScreen>
@@ -137,7 +140,10 @@ void TestWindow::declaredState()
     QVERIFY(!window.windowIcon().isNull());
     QVERIFY(window.Timer1->isActive());
     QCOMPARE(window.Image2->picture().size(), QSize(416, 526));
-    QCOMPARE(window.image1->geometry(), window.Image2->geometry());
+    // Both layers fill the client area.
+    window.layout()->activate();
+    QCOMPARE(window.Image2->geometry(), window.rect());
+    QCOMPARE(window.image1->geometry(), window.rect());
 }
 
 void TestWindow::centredByDeclaredOuterSize()
@@ -399,8 +405,8 @@ void TestWindow::tickShowsWhatAFullRepaintShows()
         QVERIFY(window.image1->hands());
         // The face drawn whole from the picture as it now stands, and every hand over it.
         QImage full(window.size(), QImage::Format_RGB32);
-        window.Image2->renderStretched(full, full.rect());
-        drawHandSegments(full, *window.image1->hands());
+        QVERIFY(window.Image2->renderer().renderInto(full, QPoint(0, 0), full.size(), full.rect(),
+                                                     &*window.image1->hands()));
         // What the window holds after the tick's partial repaint, not a fresh paint of it.
         const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown.size(), full.size());

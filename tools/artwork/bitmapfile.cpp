@@ -1,10 +1,10 @@
-#include "bitmapfile.h"
+#include "tools/artwork/bitmapfile.h"
 
 #include <QtEndian>
 
 #include <algorithm>
 
-namespace artwork {
+namespace orvanta::artwork {
 
 QByteArray encodeIndexedBitmap(const QImage &image)
 {
@@ -50,4 +50,4 @@ QByteArray encodeIndexedBitmap(const QImage &image)
     return data;
 }
 
-} // namespace artwork
+} // namespace orvanta::artwork

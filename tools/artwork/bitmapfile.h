@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QImage>
 
-namespace artwork {
+namespace orvanta::artwork {
 
 // An 8-bit palette image as an uncompressed bottom-up BMP with a 40-byte header, always 8 bits
 // per pixel: Qt's writer drops to 4 bits for 16 colours or fewer, which the clock does not read.
@@ -11,4 +11,4 @@ namespace artwork {
 // kind of image.
 QByteArray encodeIndexedBitmap(const QImage &image);
 
-} // namespace artwork
+} // namespace orvanta::artwork

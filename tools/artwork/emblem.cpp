@@ -1,7 +1,7 @@
-#include "emblem.h"
+#include "tools/artwork/emblem.h"
 
-#include "palette.h"
-#include "raster.h"
+#include "tools/artwork/palette.h"
+#include "tools/artwork/raster.h"
 
 #include <QLinearGradient>
 #include <QPainter>
@@ -11,7 +11,7 @@
 #include <cmath>
 #include <utility>
 
-namespace artwork::emblem {
+namespace orvanta::artwork::emblem {
 
 namespace {
 
@@ -133,4 +133,4 @@ QImage render()
     return quantise(rgb, options);
 }
 
-} // namespace artwork::emblem
+} // namespace orvanta::artwork::emblem

@@ -4,7 +4,7 @@
 
 class QPainter;
 
-namespace artwork::emblem {
+namespace orvanta::artwork::emblem {
 
 inline constexpr int Width = 35;
 inline constexpr int Height = 43;
@@ -15,4 +15,4 @@ void paint(QPainter &p);
 // The finished 256-colour emblem.
 QImage render();
 
-} // namespace artwork::emblem
+} // namespace orvanta::artwork::emblem

@@ -1,7 +1,7 @@
-#include "icon.h"
+#include "tools/artwork/icon.h"
 
-#include "palette.h"
-#include "raster.h"
+#include "tools/artwork/palette.h"
+#include "tools/artwork/raster.h"
 
 #include <QBuffer>
 #include <QConicalGradient>
@@ -14,7 +14,7 @@
 
 #include <cmath>
 
-namespace artwork::icon {
+namespace orvanta::artwork::icon {
 
 namespace {
 
@@ -153,4 +153,4 @@ QByteArray renderSvg()
     return text.toUtf8();
 }
 
-} // namespace artwork::icon
+} // namespace orvanta::artwork::icon

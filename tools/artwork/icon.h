@@ -5,7 +5,7 @@
 
 class QPainter;
 
-namespace artwork::icon {
+namespace orvanta::artwork::icon {
 
 // Paints the icon into a size x size square from the painter's origin. Pure
 // vector drawing, so the same call serves every raster size or an SVG device.
@@ -21,4 +21,4 @@ QImage renderFullColour(int size);
 // The same drawing as an SVG document on a Grid x Grid view box, for the theme's scalable size.
 QByteArray renderSvg();
 
-} // namespace artwork::icon
+} // namespace orvanta::artwork::icon

@@ -1,10 +1,10 @@
 // Draws the clock's artwork: the watch face, the window icon, the about-box
 // emblem and the desktop icons. The committed pictures are this program's output.
 
-#include "bitmapfile.h"
-#include "emblem.h"
-#include "icon.h"
-#include "watchface.h"
+#include "tools/artwork/bitmapfile.h"
+#include "tools/artwork/emblem.h"
+#include "tools/artwork/icon.h"
+#include "tools/artwork/watchface.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,15 +56,15 @@ int main(int argc, char **argv)
     }
 
     // All 8-bit BMPs, the one kind of picture the clock reads itself.
-    using artwork::encodeIndexedBitmap;
-    bool ok = save(encodeIndexedBitmap(artwork::face::render()), root.filePath("clock/artwork/face.bmp"));
-    ok = save(encodeIndexedBitmap(artwork::icon::render(32)), root.filePath("clock/artwork/icon.bmp")) && ok;
-    ok = save(encodeIndexedBitmap(artwork::emblem::render()), root.filePath("about/artwork/emblem.bmp")) && ok;
+    using orvanta::artwork::encodeIndexedBitmap;
+    bool ok = save(encodeIndexedBitmap(orvanta::artwork::face::render()), root.filePath("clock/artwork/face.bmp"));
+    ok = save(encodeIndexedBitmap(orvanta::artwork::icon::render(32)), root.filePath("clock/artwork/icon.bmp")) && ok;
+    ok = save(encodeIndexedBitmap(orvanta::artwork::emblem::render()), root.filePath("about/artwork/emblem.bmp")) && ok;
     // The icon theme's sizes; packaging/ installs them under the application's id.
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         const QString name = QStringLiteral("packaging/icons/%1x%1.png").arg(size);
-        ok = save(artwork::icon::renderFullColour(size), root.filePath(name), "PNG") && ok;
+        ok = save(orvanta::artwork::icon::renderFullColour(size), root.filePath(name), "PNG") && ok;
     }
-    ok = save(artwork::icon::renderSvg(), root.filePath("packaging/icons/scalable.svg")) && ok;
+    ok = save(orvanta::artwork::icon::renderSvg(), root.filePath("packaging/icons/scalable.svg")) && ok;
     return ok ? 0 : 1;
 }

@@ -1,4 +1,4 @@
-#include "palette.h"
+#include "tools/artwork/palette.h"
 
 #include <cstring>
 #include <QHash>
@@ -9,7 +9,7 @@
 #include <limits>
 #include <vector>
 
-namespace artwork {
+namespace orvanta::artwork {
 
 namespace {
 
@@ -251,4 +251,4 @@ QImage quantise(const QImage &source, const PaletteOptions &options)
     return out;
 }
 
-} // namespace artwork
+} // namespace orvanta::artwork

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <QList>
 
-namespace artwork {
+namespace orvanta::artwork {
 
 struct PaletteOptions
 {
@@ -20,4 +20,4 @@ struct PaletteOptions
 // then every pixel mapped to its nearest entry. Fully deterministic.
 QImage quantise(const QImage &image, const PaletteOptions &options);
 
-} // namespace artwork
+} // namespace orvanta::artwork

@@ -1,4 +1,4 @@
-#include "raster.h"
+#include "tools/artwork/raster.h"
 
 #include <QPainter>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-namespace artwork {
+namespace orvanta::artwork {
 
 QImage renderSupersampled(QSize size, int factor, const std::function<void(QPainter &)> &paint)
 {
@@ -183,4 +183,4 @@ double Lcg::next()
     return double(m_state >> 11) / 9007199254740992.0;
 }
 
-} // namespace artwork
+} // namespace orvanta::artwork

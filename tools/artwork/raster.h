@@ -9,7 +9,7 @@
 
 class QPainter;
 
-namespace artwork {
+namespace orvanta::artwork {
 
 // Paints at `factor` times the target resolution and box-averages back down.
 // The painter given to `paint` already works in target pixels.
@@ -44,4 +44,4 @@ private:
     quint64 m_state;
 };
 
-} // namespace artwork
+} // namespace orvanta::artwork

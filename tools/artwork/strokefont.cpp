@@ -1,8 +1,8 @@
-#include "strokefont.h"
+#include "tools/artwork/strokefont.h"
 
 #include <QTransform>
 
-namespace artwork {
+namespace orvanta::artwork {
 
 namespace {
 
@@ -95,4 +95,4 @@ QPainterPath numberPath(const QString &digits, double height)
     return t.map(run);
 }
 
-} // namespace artwork
+} // namespace orvanta::artwork

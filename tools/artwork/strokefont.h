@@ -3,7 +3,7 @@
 #include <QPainterPath>
 #include <QString>
 
-namespace artwork {
+namespace orvanta::artwork {
 
 // Digits built from strokes, so dial printing never depends on installed fonts.
 // Glyph box is 4 x 7 units; the path is meant to be stroked, not filled.
@@ -12,4 +12,4 @@ QPainterPath digitPath(QChar digit);
 // A run of digits with its box centred on the origin, `height` units tall.
 QPainterPath numberPath(const QString &digits, double height);
 
-} // namespace artwork
+} // namespace orvanta::artwork

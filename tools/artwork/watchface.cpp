@@ -1,8 +1,8 @@
-#include "watchface.h"
+#include "tools/artwork/watchface.h"
 
-#include "palette.h"
-#include "raster.h"
-#include "strokefont.h"
+#include "tools/artwork/palette.h"
+#include "tools/artwork/raster.h"
+#include "tools/artwork/strokefont.h"
 
 #include <QConicalGradient>
 #include <QLinearGradient>
@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace artwork::face {
+namespace orvanta::artwork::face {
 
 namespace {
 
@@ -831,4 +831,4 @@ QImage render()
     return indexed;
 }
 
-} // namespace artwork::face
+} // namespace orvanta::artwork::face

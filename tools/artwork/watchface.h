@@ -6,7 +6,7 @@
 
 class QPainter;
 
-namespace artwork::face {
+namespace orvanta::artwork::face {
 
 inline constexpr int Width = 416;
 inline constexpr int Height = 526;
@@ -23,4 +23,4 @@ void paint(QPainter &p);
 // The finished 256-colour picture with the windows painted in exactly.
 QImage render();
 
-} // namespace artwork::face
+} // namespace orvanta::artwork::face

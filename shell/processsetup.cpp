@@ -1,6 +1,6 @@
-#include "processsetup.h"
+#include "shell/processsetup.h"
 
-#include "shelllog.h"
+#include "shell/shelllog.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "datefont.h"
+#include "clock/date/datefont.h"
 
 #include <QFont>
 #include <QString>
@@ -9,7 +9,7 @@
 // Date text the date font cannot draw (other scripts), drawn by the font system into the date
 // font's line: whatever font the system substitutes, and whatever its own line height, the text
 // gets the same cell as the date font's text, and its glyphs are made small enough to fit it.
-namespace systemtext {
+namespace orvanta::systemtext {
 
 // `font` at the largest pixel size, from its own down, at which the glyphs of every one of
 // `texts` are no taller than the date font's line.
@@ -21,4 +21,4 @@ QFont fitted(const QFont &font, const QStringList &texts);
 // grows to the right, whatever the script's direction; no ink lies outside the line.
 datefont::Layout layOut(const QString &text, const QFont &font);
 
-} // namespace systemtext
+} // namespace orvanta::systemtext

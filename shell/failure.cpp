@@ -1,4 +1,4 @@
-#include "failure.h"
+#include "shell/failure.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "systemtext.h"
+#include "clock/date/systemtext.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace systemtext {
+namespace orvanta::systemtext {
 
 namespace {
 
@@ -116,4 +116,4 @@ datefont::Layout layOut(const QString &text, const QFont &font)
     return layout;
 }
 
-} // namespace systemtext
+} // namespace orvanta::systemtext

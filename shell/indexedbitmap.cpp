@@ -1,6 +1,6 @@
-#include "indexedbitmap.h"
+#include "shell/indexedbitmap.h"
 
-#include "failure.h"
+#include "shell/failure.h"
 
 #include <QFile>
 #include <QtEndian>

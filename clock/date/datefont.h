@@ -11,7 +11,7 @@
 // draws the date with it so that it never has to load the font system, which would hold a few
 // megabytes all day for a few characters a day. Text it cannot draw is drawn with a system font
 // instead, in the same line.
-namespace datefont {
+namespace orvanta::datefont {
 
 // Pixels above the baseline, below it, and the height of a line: the picture's text line, 13
 // pixels from the top of the capitals to the bottom of the line under 3 of leading for the marks
@@ -31,4 +31,4 @@ struct Layout
 // `text` laid out in the font, or nothing when a character of it has no glyph here.
 std::optional<Layout> layOut(QStringView text);
 
-} // namespace datefont
+} // namespace orvanta::datefont

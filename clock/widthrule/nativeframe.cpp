@@ -1,4 +1,4 @@
-#include "nativeframe.h"
+#include "clock/widthrule/nativeframe.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
-#include "failureguard.h"
+#include "shell/failureguard.h"
 
-#include "failure.h"
-#include "shelllog.h"
+#include "shell/failure.h"
+#include "shell/shelllog.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

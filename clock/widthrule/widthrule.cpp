@@ -1,8 +1,8 @@
-#include "widthrule.h"
+#include "clock/widthrule/widthrule.h"
 
-#include "dial.h"
-#include "failureguard.h"
-#include "nativeframe.h"
+#include "clock/dial/dial.h"
+#include "shell/failureguard.h"
+#include "clock/widthrule/nativeframe.h"
 
 #include <QTimer>
 #include <QWidget>

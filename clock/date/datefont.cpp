@@ -1,4 +1,4 @@
-#include "datefont.h"
+#include "clock/date/datefont.h"
 
 #include <QString>
 
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-namespace datefont {
+namespace orvanta::datefont {
 
 namespace {
 
@@ -401,4 +401,4 @@ std::optional<Layout> layOut(QStringView text)
     return layout;
 }
 
-} // namespace datefont
+} // namespace orvanta::datefont

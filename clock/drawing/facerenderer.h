@@ -1,0 +1,88 @@
+#pragma once
+
+#include "clock/dial/dial.h"
+
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+#include <vector>
+
+class QFont;
+class QPainter;
+class QRegion;
+
+namespace orvanta {
+
+// A text to write into the picture.
+struct PictureText
+{
+    QPoint at; // top-left corner of the text's line, in picture pixels
+    QString text;
+};
+
+// Draws the face picture, an 8-bit palette bitmap, stretched to any size without smoothing (each
+// pixel of the stretched face shows one picture pixel), with the hands over it, and writes the
+// date into the picture. It knows no widget: whoever shows the face says at what size.
+class FaceRenderer
+{
+public:
+    explicit FaceRenderer(const QImage &picture);
+
+    const QImage &picture() const { return m_picture; }
+
+    struct Written
+    {
+        QList<QRect> cells; // one per text, in picture pixels
+        QRect changed;      // every picture pixel that changed, the restored cells included
+    };
+
+    // Restores the cells of `previous` (the texts being replaced) from the untouched picture, so
+    // nothing of a wider earlier text survives, then writes each text in order black on an opaque
+    // white cell: the date font's line from the text's place rightwards, cut at the picture's
+    // edges. Texts are drawn in the date font, or in `font` fitted to that line when the date font
+    // lacks one of their characters.
+    Written replaceTexts(const QList<QRect> &previous, const QList<PictureText> &texts,
+                         const QFont &font);
+
+    // The pixels of the face stretched to `size` that show the given picture pixels.
+    QRect mapFromPicture(const QRect &pictureRect, const QSize &size) const;
+
+    // Draws `region` of the face stretched to `size`, and `hands` over it, straight into `image`,
+    // whose pixel p + origin shows pixel p of the stretched face. Costs a table look-up per pixel
+    // and, at an unchanged size, allocates nothing. False, with nothing drawn, when the image does
+    // not hold opaque 32-bit pixels.
+    bool renderInto(QImage &image, const QPoint &origin, const QSize &size, const QRegion &region,
+                    const HandSegments *hands = nullptr) const;
+
+    // The same with `painter`: straight into the image it paints on when it paints on one without
+    // scaling, otherwise through a small band of a few rows at a time. No stretched copy of the
+    // whole face is ever kept.
+    void paint(QPainter &painter, const QSize &size, const QRegion &region,
+               const HandSegments *hands = nullptr) const;
+
+private:
+    void mapTo(const QSize &size) const;
+    void renderRows(uchar *bits, qsizetype stride, const QRect &area) const;
+    void keepPristine(const QRect &area);
+
+    QImage m_picture;
+    QList<QRgb> m_colours;
+    // The picture's entries for the date's ink and ground.
+    uchar m_black;
+    uchar m_white;
+    // The picture as it was, under every text ever written: only that is ever restored.
+    QImage m_pristine;
+    QRect m_pristineArea;
+    // A few full-width rows that a paint goes through, band by band.
+    mutable QImage m_band;
+    // The picture column and row each column and row of the face stretched to this size shows;
+    // built again only when the size changes.
+    mutable QSize m_mappedSize;
+    mutable std::vector<int> m_sourceColumn;
+    mutable std::vector<int> m_sourceRow;
+};
+
+} // namespace orvanta
