@@ -1,9 +1,9 @@
 # The user drags the window's borders and corners with the mouse: whatever the drag, once it
-# ends the outer width is the outer height × 417 div 526 and the left edge stays where the drag
-# left it. A side border alone cannot change the size: the right one springs back, the left one
-# moves the window. Some drags rest half-way, holding the button: the correction waits for the
-# release, as window managers resizing interactively would fight it or misapply it. Where each
-# window manager's grips are is learnt first.
+# ends the outer width is the rule's (what `dialprobe --rule-width` gives for the outer height)
+# and the left edge stays where the drag left it. A side border alone cannot change the size:
+# the right one springs back, the left one moves the window. Some drags rest half-way, holding
+# the button: the correction waits for the release, as window managers resizing interactively
+# would fight it or misapply it. Where each window manager's grips are is learnt first.
 #
 # usage: drags.sh ORVANTA DIALPROBE
 

@@ -1,7 +1,7 @@
 # Maximizing, minimizing and restoring through the window manager: asked for as a task bar or a
 # key binding asks (an EWMH request), and by double-clicking the title bar. A maximized clock becomes a
 # normal window that keeps the maximized left edge, top edge and height, with the rule's width
-# (outer height × 417 div 526), wherever and however large it was before. Minimizing and restoring
+# (`dialprobe --rule-width` of the outer height), wherever and however large it was before. Minimizing and restoring
 # change neither its size nor its position.
 #
 # usage: maximize.sh ORVANTA DIALPROBE

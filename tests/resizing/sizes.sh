@@ -1,5 +1,5 @@
 # Size requests made by a program (xdotool windowsize) rather than by the mouse. An ordinary one
-# ends at the rule's width (outer height × 417 div 526) with the left and top edges kept. Extreme
+# ends at the rule's width (`dialprobe --rule-width` of the outer height) with the left and top edges kept. Extreme
 # ones, 1 pixel high or far taller than the screen, must not crash the clock or start a tug of war
 # with the window manager: the size settles, the rule holds for whatever the window manager
 # granted, and no more configure events come.

@@ -392,7 +392,7 @@ sys_dark_region() {
                   print n + 0, lo, hi, s }'
 }
 
-# sys_dial ARGS...: what the clock's own arithmetic gives (see tests/system/dialprobe.cpp), so the
+# sys_dial ARGS...: what the clock's own arithmetic gives (see tools/dialprobe/dialprobe.cpp), so the
 # tests measure against the program rather than a copy of its numbers.
 sys_dial() {
     [[ -x $SYS_DIALPROBE ]] || sys_die "no dial probe given (the test's second argument)"

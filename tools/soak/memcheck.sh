@@ -9,4 +9,4 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=$(cd "${1:-$root/build-tests}" && pwd)
 export ORVANTA_MEMCHECK_SECONDS=${2:-60}
-exec bash "$root/tests/robustness/memcheck.sh" "$build/app/orvanta" "$build/tests/system/dialprobe"
+exec bash "$root/tests/robustness/memcheck.sh" "$build/app/orvanta" "$build/tools/dialprobe/dialprobe"

@@ -14,4 +14,4 @@ build=$(cd "${1:-$root/build-tests}" && pwd)
 export ORVANTA_SOAK_FROM=${ORVANTA_SOAK_FROM:-2026-02-27 12:00:00}
 export ORVANTA_SOAK_MINUTES=${ORVANTA_SOAK_MINUTES:-2880}
 export ORVANTA_SOAK_RSS_KIB=${ORVANTA_SOAK_RSS_KIB:-2048}
-exec bash "$root/tests/robustness/soak.sh" "$build/app/orvanta" "$build/tests/system/dialprobe"
+exec bash "$root/tests/robustness/soak.sh" "$build/app/orvanta" "$build/tools/dialprobe/dialprobe"
