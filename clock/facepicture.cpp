@@ -16,11 +16,6 @@ FacePicture::FacePicture(const QImage &picture, QWidget *parent)
 
 FacePicture::~FacePicture() = default;
 
-const QImage &FacePicture::picture() const
-{
-    return m_renderer->picture();
-}
-
 QList<QRect> FacePicture::replaceTexts(const QList<QRect> &previous,
                                        const QList<PictureText> &texts, const QFont &font)
 {

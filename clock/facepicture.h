@@ -22,8 +22,8 @@ public:
     explicit FacePicture(const QImage &picture, QWidget *parent = nullptr);
     ~FacePicture() override;
 
+    // What draws the face, and holds the picture as the date has left it.
     const FaceRenderer &renderer() const { return *m_renderer; }
-    const QImage &picture() const;
 
     // Writes the texts in place of the previous ones (see FaceRenderer::replaceTexts); returns the
     // new cells, in picture pixels.

@@ -104,9 +104,11 @@ QRect FaceRenderer::mapFromPicture(const QRect &pictureRect, const QSize &size) 
     const auto last = [](const std::vector<int> &map, int to) {
         return int(std::upper_bound(map.begin(), map.end(), to) - map.begin()) - 1;
     };
-    return QRect(
+    const QRect mapped(
         QPoint(first(m_sourceColumn, pictureRect.left()), first(m_sourceRow, pictureRect.top())),
         QPoint(last(m_sourceColumn, pictureRect.right()), last(m_sourceRow, pictureRect.bottom())));
+    // A face smaller than the picture skips picture pixels: those show nowhere.
+    return mapped.isValid() ? mapped : QRect();
 }
 
 void FaceRenderer::keepPristine(const QRect &area)

@@ -139,7 +139,7 @@ void TestWindow::declaredState()
     QVERIFY(!window.LastHourAngle);
     QVERIFY(!window.windowIcon().isNull());
     QVERIFY(window.Timer1->isActive());
-    QCOMPARE(window.Image2->picture().size(), QSize(416, 526));
+    QCOMPARE(window.Image2->renderer().picture().size(), QSize(416, 526));
     // Both layers fill the client area.
     window.layout()->activate();
     QCOMPARE(window.Image2->geometry(), window.rect());
@@ -240,8 +240,8 @@ void TestWindow::dateWrittenOncePerMinute()
     QSignalSpy writes(window.Image2, &FacePicture::changed);
     window.Timer1Timer();
     QCOMPARE(writes.count(), 1);
-    QVERIFY(hasDarkPixel(window.Image2->picture(), kDayWindow));
-    QVERIFY(hasDarkPixel(window.Image2->picture(), kWeekdayWindow));
+    QVERIFY(hasDarkPixel(window.Image2->renderer().picture(), kDayWindow));
+    QVERIFY(hasDarkPixel(window.Image2->renderer().picture(), kWeekdayWindow));
 
     for (const char *sameMinute : {"2026-03-28T10:10:41", "2026-03-28T10:10:59"}) {
         clock.set(sameMinute);
@@ -267,7 +267,7 @@ void TestWindow::clockSetByWholeDaysWritesTheNewDate()
 
     TFmontre1 fresh(clock.function(), kNames);
     fresh.Timer1Timer();
-    QCOMPARE(dateArea(window.Image2->picture()), dateArea(fresh.Image2->picture()));
+    QCOMPARE(dateArea(window.Image2->renderer().picture()), dateArea(fresh.Image2->renderer().picture()));
 }
 
 void TestWindow::narrowerTextReplacesWiderOneCompletely_data()
@@ -300,8 +300,8 @@ void TestWindow::narrowerTextReplacesWiderOneCompletely()
 
     TFmontre1 fresh(clock.function(), names);
     fresh.Timer1Timer();
-    QVERIFY(hasDarkPixel(fresh.Image2->picture(), kWeekdayWindow));
-    QCOMPARE(dateArea(replaced.Image2->picture()), dateArea(fresh.Image2->picture()));
+    QVERIFY(hasDarkPixel(fresh.Image2->renderer().picture(), kWeekdayWindow));
+    QCOMPARE(dateArea(replaced.Image2->renderer().picture()), dateArea(fresh.Image2->renderer().picture()));
 }
 
 void TestWindow::firstTickAtMidnightWritesDate()
@@ -311,8 +311,8 @@ void TestWindow::firstTickAtMidnightWritesDate()
     TFmontre1 window(clock.function(), kNames);
     window.Timer1Timer();
     QVERIFY(window.LastHourAngle);
-    QVERIFY(hasDarkPixel(window.Image2->picture(), kDayWindow));
-    QVERIFY(hasDarkPixel(window.Image2->picture(), kWeekdayWindow));
+    QVERIFY(hasDarkPixel(window.Image2->renderer().picture(), kDayWindow));
+    QVERIFY(hasDarkPixel(window.Image2->renderer().picture(), kWeekdayWindow));
 }
 
 void TestWindow::handCoverHoldsEveryPixelOfTheHand_data()

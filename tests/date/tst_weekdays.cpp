@@ -143,7 +143,7 @@ private:
 void TestWeekdays::initTestCase()
 {
     TFmontre1 window(&QDateTime::currentDateTime, WeekdayNames{"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"});
-    m_face = window.Image2->picture();
+    m_face = window.Image2->renderer().picture();
     for (int i = 0; i < 7; ++i) {
         const int day = kSunday.addDays(i).day();
         FaceRenderer picture(m_face);
@@ -175,7 +175,7 @@ void TestWeekdays::everyLocaleStaysInTheDateLine()
     QFETCH(WeekdayNames, names);
     FixedClock clock;
     TFmontre1 window(clock.function(), names);
-    const QImage &picture = window.Image2->picture();
+    const QImage &picture = window.Image2->renderer().picture();
     const uchar black = uchar(picture.colorTable().indexOf(qRgb(0, 0, 0)));
     const uchar white = uchar(picture.colorTable().indexOf(qRgb(255, 255, 255)));
     for (int i = 0; i < 7; ++i) {
