@@ -19,7 +19,6 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
-#include <QWindow>
 
 TFmontre1 *Fmontre1 = nullptr;
 

@@ -9,6 +9,8 @@
 #include <QMetaObject>
 #include <QWidget>
 
+#include <utility>
+
 namespace orvanta {
 
 Q_LOGGING_CATEGORY(lcShell, "orvanta")
@@ -17,6 +19,9 @@ namespace {
 
 // From the failure that is to be shown until its box is answered.
 bool g_errorBoxDue = false;
+// The failure whose box is queued and not yet open: when the event loop ends first (the window
+// closed in the same turn), it is written to stderr instead of being lost.
+std::exception_ptr g_waitingForBox;
 
 void writeToStderr(const QString &text) noexcept
 {
@@ -32,6 +37,7 @@ void showHandlerFailure(const std::exception_ptr &failure) noexcept
     {
         ~Reset() { g_errorBoxDue = false; }
     } reset;
+    g_waitingForBox = nullptr;
     try {
         const QString text = withEventLoopFullStop(describeFailure(failure).message);
         if (QWidget *grabber = QWidget::mouseGrabber())
@@ -40,6 +46,18 @@ void showHandlerFailure(const std::exception_ptr &failure) noexcept
         QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok);
         box.setWindowModality(Qt::ApplicationModal);
         box.exec();
+    } catch (...) {
+        writeToStderr(QStringLiteral("a failure could not be reported"));
+    }
+}
+
+void reportFailureLeftAtQuit() noexcept
+{
+    try {
+        if (const std::exception_ptr failure = std::exchange(g_waitingForBox, nullptr)) {
+            g_errorBoxDue = false;
+            writeToStderr(withEventLoopFullStop(describeFailure(failure).message));
+        }
     } catch (...) {
         writeToStderr(QStringLiteral("a failure could not be reported"));
     }
@@ -62,9 +80,22 @@ void reportHandlerFailure(std::exception_ptr failure) noexcept
             writeToStderr(withEventLoopFullStop(describeFailure(failure).message));
             return;
         }
+        static const bool reportsAtQuit = [app] {
+            QObject::connect(app, &QCoreApplication::aboutToQuit, app, &reportFailureLeftAtQuit);
+            return true;
+        }();
+        Q_UNUSED(reportsAtQuit);
         g_errorBoxDue = QMetaObject::invokeMethod(
-            app, [failure] { showHandlerFailure(failure); }, Qt::QueuedConnection);
-        if (!g_errorBoxDue)
+            app,
+            [failure] {
+                // Unless it was reported when the event loop ended.
+                if (g_waitingForBox == failure)
+                    showHandlerFailure(failure);
+            },
+            Qt::QueuedConnection);
+        if (g_errorBoxDue)
+            g_waitingForBox = failure;
+        else
             writeToStderr(withEventLoopFullStop(describeFailure(failure).message));
     } catch (...) {
         writeToStderr(QStringLiteral("a failure could not be reported"));

@@ -105,6 +105,7 @@ private slots:
     void boxOpensOnlyAfterTheHandlerReturned_data();
     void boxOpensOnlyAfterTheHandlerReturned();
     void guardPassesArgumentsAndCatches();
+    void failureLeftAtQuitIsLogged();
 };
 
 void TestFailure::eventLoopFullStop_data()
@@ -287,6 +288,27 @@ void TestFailure::guardPassesArgumentsAndCatches()
     counting();
     counting();
     QCOMPARE(calls, 2);
+}
+
+void TestFailure::failureLeftAtQuitIsLogged()
+{
+    // A handler fails in the turn of the event loop that ends it (the window was closed): its box
+    // can no longer be shown, so the failure goes to the log rather than nowhere, and only there.
+    LogCapture log;
+    QTimer::singleShot(0, qApp, [] {
+        guarded([] { throw EOutOfResources("Panne en fermant"); });
+        QCoreApplication::quit();
+    });
+    QCoreApplication::exec();
+    QCOMPARE(log.lines(), QStringList{"orvanta: Panne en fermant."});
+    QCoreApplication::processEvents();
+    QVERIFY(QApplication::activeModalWidget() == nullptr);
+
+    // The next failure is shown in a box as before.
+    QString shown;
+    answerNextBox(this, [&](QMessageBox *box) { shown = box->text(); });
+    guarded([] { throw EOutOfResources("Panne suivante"); });
+    QTRY_COMPARE(shown, QString("Panne suivante."));
 }
 
 QTEST_MAIN(TestFailure)
