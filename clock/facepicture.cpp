@@ -1,6 +1,7 @@
 #include "clock/facepicture.h"
 
 #include "clock/drawing/facerenderer.h"
+#include "shell/failureguard.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -28,8 +29,10 @@ QList<QRect> FacePicture::replaceTexts(const QList<QRect> &previous,
 void FacePicture::paintEvent(QPaintEvent *event)
 {
     // Seldom called: the hands' layer above covers the picture and paints it itself.
-    QPainter painter(this);
-    m_renderer->paint(painter, size(), event->region());
+    guarded([&] {
+        QPainter painter(this);
+        m_renderer->paint(painter, size(), event->region());
+    });
 }
 
 } // namespace orvanta
