@@ -211,13 +211,14 @@ desktop_stacked_above() {
 # reaches only X clients, so its frames and bindings cannot be worked from outside.
 desktop_takes_test_input() { ! desktop_is_wayland "${SYS_WM:-openbox}"; }
 
-# desktop_close_key ID: Alt+F4 in the window, the close binding of every desktop here. In a Wayland
-# session the compositor owns the key bindings and input injected into XWayland never reaches it,
-# so the close request its binding makes is sent instead.
+# desktop_close_key ID: Alt+F4 in the window, the close binding of every desktop here (see
+# sys_close_key). In a Wayland session the compositor owns the key bindings and input injected
+# into XWayland never reaches it, so the close request its binding makes is sent instead.
 desktop_close_key() {
     if desktop_is_wayland "${SYS_WM:-openbox}"; then
         wmctrl -i -c "$1"
     else
-        sys_key "$1" alt+F4
+        # The caller checks what became of the window.
+        sys_close_key "$1" alt+F4 || true
     fi
 }

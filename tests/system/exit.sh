@@ -31,7 +31,7 @@ for case in "${CASES[@]}"; do
     sys_wait_clock_exit 3
     others=$(sys_windows '.' | grep -vx "$id" || true)
     if [[ -z $SYS_CLOCK_RC ]]; then
-        sys_fail "$name: the clock still runs 3 s later (active window: $(xdotool getactivewindow 2>/dev/null || echo none), the clock's: $((id)))${others:+; windows open: $(for w in $others; do sys_caption "$w"; done | paste -sd ,)}"
+        sys_fail "$name: the clock still runs 3 s later (active window: $(xdotool getactivewindow 2>/dev/null || echo none), focus: $(xdotool getwindowfocus 2>/dev/null || echo none), the clock's: $((id)))${others:+; windows open: $(for w in $others; do sys_caption "$w"; done | paste -sd ,)}"
         sys_shot "$id" "${name// /-}" >/dev/null || true
         sys_stop_clock
     elif [[ $SYS_CLOCK_RC != 0 ]]; then

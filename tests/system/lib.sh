@@ -409,16 +409,52 @@ sys_picture_box() {
         BEGIN { print ceil(x0 * cw / pw), ceil(y0 * ch / ph), ceil((x1 + 1) * cw / pw) - 1, ceil((y1 + 1) * ch / ph) - 1 }'
 }
 
+# sys_close_key ID KEY: presses KEY, a window manager's binding that closes window ID (see
+# sys_key), and waits up to 3 s for the window to go (destroyed or unmapped). A binding the manager takes never reaches
+# the window. Now and then, on a loaded X server, mutter lets the key through to the window
+# instead (the window gets the key with its modifier, and nothing else happens); the key is then
+# pressed again, up to three times in all, and only ever when the window itself got the key.
+# Fails when the window is still there.
+sys_close_key() {
+    local keys=$SYS_WORK/close-key.log name=${2##*+} try xev end
+    for try in 1 2 3; do
+        xev -id "$1" -event keyboard -event property >"$keys" 2>&1 &
+        xev=$!
+        # xev listens once it sees a change it did not make itself.
+        end=$(sys_deadline 5)
+        until grep -q _ORVANTA_LISTENING "$keys"; do
+            xprop -id "$1" -f _ORVANTA_LISTENING 8s -set _ORVANTA_LISTENING "$try" 2>/dev/null || break
+            sys_before "$end" || break
+            sleep 0.05
+        done
+        sys_key "$1" "$2"
+        end=$(sys_deadline 3)
+        while xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable' && sys_before "$end" &&
+            ! grep -A2 '^KeyPress event' "$keys" | grep -q "keysym 0x[0-9a-f]*, $name)"; do
+            sleep 0.05
+        done
+        kill "$xev" 2>/dev/null || true
+        wait "$xev" 2>/dev/null || true
+        xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable' || return 0
+        grep -A2 '^KeyPress event' "$keys" | grep -q "keysym 0x[0-9a-f]*, $name)" || return 1
+        sys_log "the window itself got $2 (press $try): the window manager did not take it"
+    done
+    return 1
+}
+
 # Presses KEY in the window through the X server, as a keyboard would: the window manager's
-# bindings see it, unlike an event sent to the window. A binding acts on the window the manager
-# has active, so the key waits (up to 5 s) until the window is framed and the manager reports it
-# active; a manager that never reports one gets the key anyway.
+# bindings see it, unlike an event sent to the window. A window manager's binding for a window
+# (a passive grab on its frame) sees the key only while the X input focus is in that window, and
+# the manager may report the window active before its program has taken the focus (a program that
+# takes it itself, as Qt's do, may be slow to): the key waits, up to 5 s, until the window is
+# framed, reported active and holds the focus. Where that never comes, it is pressed anyway.
 sys_key() {
     local end
     end=$(sys_deadline 5)
     sys_wait_framed "$1" 5 || true
     until xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1" >/dev/null 2>&1
-          (($(xdotool getactivewindow 2>/dev/null || echo 0) == $1)); do
+          (($(xdotool getactivewindow 2>/dev/null || echo 0) == $1)) &&
+          (($(xdotool getwindowfocus 2>/dev/null || echo 0) == $1)); do
         sys_before "$end" || break
         sleep 0.1
     done
