@@ -6,12 +6,17 @@
 
 #include <array>
 
+class QLocale;
+
 namespace orvanta {
 
 // Short weekday names, Sunday first.
 using WeekdayNames = std::array<QString, 7>;
 
-// Read from the user's locale once, at the first call, and kept for the whole run.
+// The short weekday names of `locale`.
+WeekdayNames shortWeekdayNames(const QLocale &locale);
+
+// Those of the user's locale, read once, at the first call, and kept for the whole run.
 const WeekdayNames &weekdayAbbreviations();
 
 // The font for the weekday names the date font cannot draw (other scripts): "System" at 13

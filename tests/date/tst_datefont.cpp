@@ -1,4 +1,5 @@
 #include "clock/date/datefont.h"
+#include "clock/date/weekdays.h"
 
 #include <QLocale>
 #include <QTest>
@@ -226,8 +227,8 @@ void TestDateFont::weekdaysAreCovered()
     QStringList missing;
     for (const QLocale &locale : locales) {
         QCOMPARE(locale.script(), script);
-        for (int day = 1; day <= 7; ++day)
-            if (const QString name = locale.dayName(day, QLocale::ShortFormat); !layOut(name))
+        for (const QString &name : orvanta::shortWeekdayNames(locale))
+            if (!layOut(name))
                 missing << QString("%1: %2").arg(locale.name(), name);
     }
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(", ")));

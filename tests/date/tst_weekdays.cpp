@@ -159,10 +159,7 @@ void TestWeekdays::everyLocaleStaysInTheDateLine_data()
     QTest::addColumn<WeekdayNames>("names");
     for (const QLocale &locale :
          QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
-        WeekdayNames names;
-        // Qt numbers the days from Monday = 1 to Sunday = 7; the clock's names start on Sunday.
-        for (int day = 1; day <= 7; ++day)
-            names[day % 7] = locale.dayName(day, QLocale::ShortFormat);
+        const WeekdayNames names = shortWeekdayNames(locale);
         const QString tag = QString("%1_%2_%3").arg(QLocale::languageToCode(locale.language()),
                                                      QLocale::scriptToCode(locale.script()),
                                                      QLocale::territoryToCode(locale.territory()));

@@ -146,7 +146,7 @@ done
 # Where it showed: centred for the declared outer size, then the width corrected, left edge kept.
 outer=$(wm_settle "$id" 5) || sys_fail "first showing: the geometry was still changing 5 s after showing (last: $outer)"
 read -r screen_w screen_h <<<"$(xwininfo -root | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w, h }')"
-read -r _ _ frame_t frame_b <<<"$(wm_frame "$id")"
+read -r _ _ frame_t frame_b <<<"$(sys_frame "$id")"
 h=$((design_h + frame_t + frame_b))
 if desktop_tiles; then
     # A tiling window manager decides the place and size itself.

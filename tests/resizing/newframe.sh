@@ -25,12 +25,12 @@ for next in xfwm4 kwin openbox; do
         command -v "$tool" >/dev/null || sys_die "$tool is not installed (scripts/run-tests installs it)"
     done
     before_name=$(wm_name)
-    before=$(wm_outer "$id") before_frame=$(wm_frame "$id")
+    before=$(wm_outer "$id") before_frame=$(sys_frame "$id")
     # The window manager before goes when the new one replaces it.
     desktop_launch "$next" "$SYS_WORK/replace-$next.log" --replace
     end=$(sys_deadline 30)
     until name=$(wm_name) && [[ -n $name && $name != "$before_name" ]] && sys_wait_framed "$id" 0.1 &&
-        [[ $(wm_frame "$id") != "$before_frame" ]]; do
+        [[ $(sys_frame "$id") != "$before_frame" ]]; do
         sys_before "$end" || sys_die "$next did not take over the display and frame the clock within 30 s (see $SYS_WORK/replace-$next.log)"
         sleep 0.1
     done
@@ -42,9 +42,9 @@ for next in xfwm4 kwin openbox; do
     done
     took=$(awk -v a="$framed" -v b="$(sys_now)" 'BEGIN { printf "%.2f", b - a }')
     if [[ $w == $(wm_rule_width "$h") ]] && awk -v t="$took" 'BEGIN { exit !(t <= 1.0) }'; then
-        sys_pass "$next ($name) took over: outer $before became $l $t $w $h within $took s of the new frame ($(wm_frame "$id"))"
+        sys_pass "$next ($name) took over: outer $before became $l $t $w $h within $took s of the new frame ($(sys_frame "$id"))"
     else
-        sys_fail "$next ($name) took over: outer geometry $l $t $w $h ${took} s after the new frame ($(wm_frame "$id")), expected the width $(wm_rule_width "$h")"
+        sys_fail "$next ($name) took over: outer geometry $l $t $w $h ${took} s after the new frame ($(sys_frame "$id")), expected the width $(wm_rule_width "$h")"
     fi
     outer=$(wm_settle "$id" 5) || sys_fail "$next: the geometry was still changing 5 s later (last: $outer)"
 done

@@ -13,7 +13,7 @@ sys_begin sizes 80
 
 wm_start_clock "2026-03-01 10:08:37" "$CLOCK"
 id=$WM_ID
-read -r _ _ frame_t frame_b <<<"$(wm_frame "$id")"
+read -r _ _ frame_t frame_b <<<"$(sys_frame "$id")"
 
 # case | client size asked for | edges kept (the window manager may move a window that no
 # longer fits on the screen)

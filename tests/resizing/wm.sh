@@ -3,9 +3,6 @@
 # where each window manager's grips are, pointer drags on the frame, and waits for a geometry to
 # settle.
 
-# "LEFT RIGHT TOP BOTTOM" of the window manager's frame (see sys_frame).
-wm_frame() { sys_frame "$1"; }
-
 # "X Y W H" of the client area: absolute position and size.
 wm_client() {
     xwininfo -id "$1" 2>/dev/null | awk '
@@ -17,7 +14,7 @@ wm_client() {
 wm_outer() {
     local x y w h fl fr ft fb
     read -r x y w h <<<"$(wm_client "$1")"
-    read -r fl fr ft fb <<<"$(wm_frame "$1")"
+    read -r fl fr ft fb <<<"$(sys_frame "$1")"
     echo "$((x - fl)) $((y - ft)) $((w + fl + fr)) $((h + ft + fb))"
 }
 
@@ -33,7 +30,7 @@ wm_settle() {
     local end last="" now since w h
     end=$(sys_deadline "${2:-5}")
     while :; do
-        now="$(wm_outer "$1") $(wm_frame "$1")"
+        now="$(wm_outer "$1") $(sys_frame "$1")"
         if [[ $now != "$last" ]]; then
             last=$now
             since=$(sys_now)
@@ -184,7 +181,7 @@ wm_drag() {
 wm_title_point() {
     local l t w h top
     read -r l t w h <<<"$(wm_outer "$1")"
-    read -r _ _ top _ <<<"$(wm_frame "$1")"
+    read -r _ _ top _ <<<"$(sys_frame "$1")"
     ((top >= 10)) || return 1
     echo "$((l + w / 2)) $((t + top / 2))"
 }

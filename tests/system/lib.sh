@@ -284,11 +284,14 @@ sys_wait_window() {
     done
 }
 
+# sys_viewable ID: whether the window exists and is mapped.
+sys_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
 # sys_wait_gone ID SECONDS: succeeds once the window is no longer mapped.
 sys_wait_gone() {
     local end
     end=$(sys_deadline "$2")
-    while xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; do
+    while sys_viewable "$1"; do
         sys_before "$end" || return 1
         sleep 0.05
     done
@@ -410,13 +413,15 @@ sys_picture_box() {
 }
 
 # sys_close_key ID KEY: presses KEY, a window manager's binding that closes window ID (see
-# sys_key), and waits up to 3 s for the window to go (destroyed or unmapped). A binding the manager takes never reaches
-# the window. Now and then, on a loaded X server, mutter lets the key through to the window
-# instead (the window gets the key with its modifier, and nothing else happens); the key is then
-# pressed again, up to three times in all, and only ever when the window itself got the key.
-# Fails when the window is still there.
+# sys_key), and waits up to 3 s for the window to go (destroyed or unmapped). A binding the
+# manager takes never reaches the window. Now and then, on a loaded X server, mutter lets the key
+# through to the window instead (the window gets the key with its modifier, and nothing else
+# happens); the key is then pressed again, up to three times in all, and only ever when the
+# window itself got the key. Fails when the window is still there.
 sys_close_key() {
-    local keys=$SYS_WORK/close-key.log name=${2##*+} try xev end
+    local keys=$SYS_WORK/close-key.log try xev end
+    # What xev prints for a press of the key itself (the last part of KEY, without modifiers).
+    local pressed="keysym 0x[0-9a-f]*, ${2##*+})"
     for try in 1 2 3; do
         xev -id "$1" -event keyboard -event property >"$keys" 2>&1 &
         xev=$!
@@ -429,14 +434,14 @@ sys_close_key() {
         done
         sys_key "$1" "$2"
         end=$(sys_deadline 3)
-        while xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable' && sys_before "$end" &&
-            ! grep -A2 '^KeyPress event' "$keys" | grep -q "keysym 0x[0-9a-f]*, $name)"; do
+        while sys_viewable "$1" && ! grep -A2 '^KeyPress event' "$keys" | grep -q "$pressed" &&
+            sys_before "$end"; do
             sleep 0.05
         done
         kill "$xev" 2>/dev/null || true
         wait "$xev" 2>/dev/null || true
-        xwininfo -id "$1" 2>/dev/null | grep -q 'IsViewable' || return 0
-        grep -A2 '^KeyPress event' "$keys" | grep -q "keysym 0x[0-9a-f]*, $name)" || return 1
+        sys_viewable "$1" || return 0
+        grep -A2 '^KeyPress event' "$keys" | grep -q "$pressed" || return 1
         sys_log "the window itself got $2 (press $try): the window manager did not take it"
     done
     return 1
