@@ -4,12 +4,12 @@
 #include "clock/drawing/facerenderer.h"
 #include "clock/facepicture.h"
 #include "clock/handsoverlay.h"
-#include "clock/testseams.h"
 #include "clock/widthrule/nativeframe.h"
 #include "clock/widthrule/widthrule.h"
 #include "shell/failure.h"
 #include "shell/failureguard.h"
 #include "shell/indexedbitmap.h"
+#include "shell/testhooks.h"
 
 #include <QAction>
 #include <QGridLayout>
@@ -81,7 +81,7 @@ TFmontre1::TFmontre1(Clock clock, const orvanta::WeekdayNames &weekdays)
     Timer1->setSingleShot(false);
     connect(Timer1, &QTimer::timeout, this, orvanta::guard(this, &TFmontre1::Timer1Timer));
     aimNextTick(m_clock().time());
-    if (!Timer1->isActive() || orvanta::testseams::faultRequested("startup"))
+    if (!Timer1->isActive() || orvanta::testhooks::faultRequested("startup"))
         throw orvanta::EOutOfResources(QStringLiteral("Pas assez de timers disponibles"));
 
     m_native = new orvanta::NativeFrame(this);
@@ -180,7 +180,7 @@ void TFmontre1::Timer1Timer()
 {
     const QDateTime now = m_clock();
     aimNextTick(now.time());
-    if (orvanta::testseams::faultRequested("tick"))
+    if (orvanta::testhooks::faultRequested("tick"))
         throw orvanta::EOutOfResources(
             QStringLiteral("Erreur de création de contexte périphérique fenêtre"));
 
@@ -193,9 +193,10 @@ void TFmontre1::Timer1Timer()
         writeDate(now.date());
         LastHourAngle = angles.HourAngle;
         m_dateWritten = now.date();
-        orvanta::testseams::dateWritten(now);
+        orvanta::testhooks::dateWritten(now);
     }
     image1->setHands(orvanta::BuildHandSegments(Geometry, angles));
+    orvanta::testhooks::handsDrawn(image1->size());
 }
 
 void TFmontre1::writeDate(const QDate &date)

@@ -1,8 +1,9 @@
 #include "clock/widthrule/widthrule.h"
 
 #include "clock/dial/dial.h"
-#include "shell/failureguard.h"
 #include "clock/widthrule/nativeframe.h"
+#include "shell/failureguard.h"
+#include "shell/testhooks.h"
 
 #include <QTimer>
 #include <QWidget>
@@ -58,6 +59,7 @@ void WidthRule::apply()
     // While a button is held the window manager may be resizing the window interactively, and
     // some apply a request made then to the wrong rectangle; the correction waits for the release.
     if (m_native->pointerButtonHeld()) {
+        testhooks::widthRuleWaits();
         m_delay->start();
         return;
     }
@@ -85,15 +87,20 @@ void WidthRule::apply()
     // What the window manager imposed stays until the size changes otherwise: asking again would
     // start an endless round of requests.
     if (m_imposed) {
-        if (outer == *m_imposed)
+        if (outer == *m_imposed) {
+            testhooks::widthRuleRests(outer);
             return;
+        }
         m_imposed.reset();
     }
 
     const int width = ProportionalWidth(outer.height());
-    if (width == outer.width())
+    if (width == outer.width()) {
+        testhooks::widthRuleRests(outer);
         return;
-    const auto ask = [this, outer] {
+    }
+    const auto ask = [this, outer, width] {
+        testhooks::widthRuleAsks(outer, width);
         m_askedAt = outer;
         m_awaitingAnswer = m_native->isAvailable();
         if (m_awaitingAnswer)

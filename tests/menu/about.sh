@@ -15,70 +15,60 @@ clock=$MENU_CLOCK
 
 # The box is centred on the screen, where the clock starts; the clock goes to the top-left corner
 # so its dial stays in view while boxes are open.
+mark=$(desk_print configures "$clock")
 xdotool windowmove "$clock" 0 0
-end=$(sys_deadline 3)
-until read -r x _ <<<"$(menu_frame "$clock")" && ((x < 20)); do
-    sys_before "$end" || sys_die "the clock did not move to the top-left corner"
-    sleep 0.05
-done
-sleep 0.3
+desk wait-configured "$clock" "$mark" 3 || sys_die "the window manager did not move the clock to the top-left corner"
+sys_settle "$clock" 3 >/dev/null || sys_die "the clock did not settle at the top-left corner: $(sys_outer "$clock")"
 read -r px py <<<"$(menu_at "$clock" 60 80)"
-read -r sw sh <<<"$(menu_screen)"
+read -r sw sh <<<"$(sys_screen)"
 # The font the clock sees, whatever fonts the machine has besides.
 product_font=$(FONTCONFIG_FILE=$SYS_FONTS_CONF fc-match -f '%{file}' 'Sans Serif:bold')
 
 # open_box NAME: chooses the fourth item and prints the id of the box that appears (one that was
 # not there before).
 open_box() {
-    local before end id
+    local before
     before=$(menu_own '^A propos$')
     menu_open_choose "$px" "$py" 3 1 "$1" || return 1
-    end=$(sys_deadline 3)
-    while :; do
-        for id in $(menu_own '^A propos$'); do
-            grep -qx "$id" <<<"$before" || { echo "$id"; return 0; }
-        done
-        sys_before "$end" || { sys_fail "$1: no new box captioned \"A propos\" within 3 s"; return 1; }
-        sleep 0.05
-    done
+    if ! desk wait-find 3 "name=^A propos\$" "pid=$SYS_CLOCK_PID" "not=$(printf '%s,' $before)"; then
+        sys_fail "$1: no new box captioned \"A propos\" within 3 s"
+        return 1
+    fi
+    echo "$DESK_REPLY"
 }
 
-# Dark extent of a line of text: "WIDTH GAP_START": its width and where its widest inner blank run
-# (the space between the words) starts, both in pixels.
-text_profile() {
-    convert "$1" -colorspace gray -depth 8 gray:- | od -An -v -tu1 -w1 |
-        awk -v w="$(identify -format %w "$1")" '{ c = (NR - 1) % w; if ($1 < 100) dark[c] = 1 }
-            END { lo = -1; for (c = 0; c < w; c++) if (dark[c]) { if (lo < 0) lo = c; hi = c }
-                  if (lo < 0) { print 0, -1; exit }
-                  best = 0; at = -1
-                  for (c = lo; c <= hi; c++) {
-                      if (dark[c]) { run = 0; continue }
-                      if (++run > best) { best = run; at = c - run + 1 - lo } }
-                  print hi - lo + 1, at }'
-}
+# Dark extent of a line of text in a picture: "WIDTH GAP_START": its width and where its widest
+# inner blank run (the space between the words) starts, both in pixels.
+text_profile() { desk_print text-profile "$1" "$2"; }
 
 # check_box NAME ID: caption, owner, stacking state, centring.
 check_box() {
     local caption owner end
     caption=$(sys_caption "$2")
     [[ $caption == "A propos" ]] || sys_fail "$1: caption \"$caption\""
-    owner=$(xprop -id "$2" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*# //p')
+    owner=$(desk_print window-property "$2" WM_TRANSIENT_FOR || true)
     if [[ -n $owner ]] && ((owner == clock)); then
         sys_pass "$1: transient for the clock"
     else
-        sys_fail "$1: WM_TRANSIENT_FOR is \"$owner\", expected the clock $(printf '0x%x' "$clock")"
+        sys_fail "$1: WM_TRANSIENT_FOR is \"$owner\", expected the clock $clock"
     fi
-    if menu_has_state "$2" _NET_WM_STATE_ABOVE; then
+    if sys_has_state "$2" _NET_WM_STATE_ABOVE; then
         sys_pass "$1: _NET_WM_STATE_ABOVE"
     else
-        sys_fail "$1: _NET_WM_STATE is \"$(menu_net_state "$2")\", expected _NET_WM_STATE_ABOVE"
+        sys_fail "$1: _NET_WM_STATE is \"$(sys_net_state "$2")\", expected _NET_WM_STATE_ABOVE"
     fi
     sys_wait_framed "$2" 3 || { sys_fail "$1: never framed by the window manager"; return; }
-    sleep 0.3 # a correction of the position would come now
+    # The box centres itself again once it learns the size of its frame: wait for it to get there.
     local fx fy fw fh
-    read -r fx fy fw fh <<<"$(menu_frame "$2")"
+    read -r _ _ fw fh <<<"$(sys_outer "$2")"
     local ex=$(((sw - fw) / 2)) ey=$(((sh - fh) / 2)) cx cy
-    read -r cx cy _ <<<"$(menu_client "$2")"
+    if desktop_tiles; then
+        desk wait-client "$2" 3 "x=$ex" "y=$ey" || true
+    else
+        desk wait-outer "$2" 3 "x=$ex" "y=$ey" tolerance=1 || true
+    fi
+    read -r fx fy fw fh <<<"$(sys_outer "$2")"
+    read -r cx cy _ <<<"$(sys_client "$2")"
     if ((fx - ex <= 1 && ex - fx <= 1 && fy - ey <= 1 && ey - fy <= 1)); then
         sys_pass "$1: frame ${fw}x$fh at ($fx,$fy), centred on the ${sw}x$sh screen"
     elif desktop_tiles && ((cx == ex && cy == ey)); then
@@ -103,11 +93,10 @@ if box1=$(open_box "first box"); then
     # drawn by ImageMagick in the font fontconfig gives for a bold sans serif: same width and the
     # same place for the space between the words, to within a few pixels.
     png=$(sys_shot "$box1" about)
-    convert "$png" -crop 170x15+118+22 +repage "$SYS_WORK/product-line.png"
     convert -background white -fill black -font "$product_font" -density 72 -pointsize 11 \
         label:"Zovodivazora Orvanta" "$SYS_WORK/product-expected.png"
-    read -r got_w got_gap <<<"$(text_profile "$SYS_WORK/product-line.png")"
-    read -r want_w want_gap <<<"$(text_profile "$SYS_WORK/product-expected.png")"
+    read -r got_w got_gap <<<"$(text_profile "$png" 118,22,170,15)"
+    read -r want_w want_gap <<<"$(text_profile "$SYS_WORK/product-expected.png" all)"
     if ((got_w - want_w <= 3 && want_w - got_w <= 3 && got_gap - want_gap <= 3 && want_gap - got_gap <= 3)); then
         sys_pass "first box: product line ${got_w} px wide, word gap at $got_gap: as \"Zovodivazora Orvanta\""
     else
@@ -118,26 +107,26 @@ if box1=$(open_box "first box"); then
 
     if box2=$(open_box "second box"); then
         check_box "second box" "$box2"
-        f1=$(menu_frame "$box1") f2=$(menu_frame "$box2")
-        c1=$(menu_client "$box1") c2=$(menu_client "$box2")
+        f1=$(sys_outer "$box1") f2=$(sys_outer "$box2")
+        c1=$(sys_client "$box1") c2=$(sys_client "$box2")
         if [[ $f1 == "$f2" && $c1 == "$c2" ]]; then
             sys_pass "two boxes exactly on top of each other ($f1)"
         else
             sys_fail "two boxes: frames $f1 and $f2, client areas $c1 and $c2: expected the same"
         fi
-        menu_above "$box2" "$box1" || sys_fail "the second box is not above the first: $(xprop -root _NET_CLIENT_LIST_STACKING)"
+        desktop_stacked_above "$box2" "$box1" || sys_fail "the second box is not above the first: $(desk_print stacking)"
 
         # OK on the top box closes that one only.
         read -r ox oy <<<"$(ok_button "$box2")"
-        xdotool mousemove "$ox" "$oy"
-        sleep 0.2
-        xdotool click 1
+        xdotool mousemove "$ox" "$oy" click 1
         if gone "$box2" 2; then
             sys_pass "OK closed the box on top"
         else
             sys_fail "the box on top is still there after clicking its OK button at ($ox,$oy)"
         fi
-        if xwininfo -id "$box1" 2>/dev/null | grep -q IsViewable; then
+        # Whatever the click did, the box has done it once it answers a ping.
+        desk ping "$box1" 3 || true
+        if sys_viewable "$box1"; then
             sys_pass "the other box stays"
         else
             sys_fail "clicking OK on the top box closed the other box too"
@@ -151,8 +140,9 @@ if box1=$(open_box "first box"); then
     # Escape does nothing; Alt+F4 closes the box, not the clock.
     if box3=$(open_box "third box"); then
         sys_key "$box3" Escape
-        sleep 1
-        if xwininfo -id "$box3" 2>/dev/null | grep -q IsViewable; then
+        # The box answers a ping once it has handled the key before it.
+        desk ping "$box3" 3 || sys_fail "the box did not answer a ping within 3 s of Escape"
+        if sys_viewable "$box3"; then
             sys_pass "Escape left the box open"
         else
             sys_fail "Escape closed the box"
@@ -163,8 +153,9 @@ if box1=$(open_box "first box"); then
     if [[ -n ${box3:-} ]]; then
         desktop_close_key "$box3"
         if gone "$box3" 2; then sys_pass "Alt+F4 closed the box"; else sys_fail "Alt+F4 did not close the box"; fi
-        sleep 0.3
-        if kill -0 "$SYS_CLOCK_PID" 2>/dev/null && [[ -n $(menu_own "$MENU_CAPTION") ]]; then
+        # Had the key closed the clock as well, the clock would have done so before this answer.
+        desk ping "$clock" 3 || true
+        if sys_alive "$SYS_CLOCK_PID" && [[ -n $(menu_own "$MENU_CAPTION") ]]; then
             menu_check_ticking "$clock" "after the boxes"
         else
             sys_fail "the clock window is gone after Alt+F4 on the about box"

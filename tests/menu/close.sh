@@ -18,11 +18,10 @@ read -r px py <<<"$(menu_at "$clock" 20 20)"
 for n in 1 2; do
     menu_open_choose "$px" "$py" 3 1 "about box $n" || sys_die "cannot open about box $n"
 done
-end=$(sys_deadline 3)
-until (($(menu_own '^A propos$' | wc -l) == 2)); do
-    sys_before "$end" || sys_die "expected two about boxes open, found $(menu_own '^A propos$' | wc -l)"
-    sleep 0.05
-done
+desk wait-find 3 'name=^A propos$' "pid=$SYS_CLOCK_PID" || true
+first=$DESK_REPLY
+desk wait-find 3 'name=^A propos$' "pid=$SYS_CLOCK_PID" "not=$first" ||
+    sys_die "expected two about boxes open, found $(menu_own '^A propos$' | wc -l)"
 
 # Chosen with the right button this time.
 menu_open_choose "$px" "$py" 0 3 "Fermer" || exit 1

@@ -12,39 +12,29 @@ sys_begin menu-open 45
 sys_start_display
 menu_start_clock "$CLOCK"
 clock=$MENU_CLOCK
-read -r _ _ cw ch <<<"$(menu_client "$clock")"
+read -r _ _ cw ch <<<"$(sys_client "$clock")"
 
 # Points of the face, in the client area: near the top-left corner and towards the bottom-right.
 for place in "40 60" "$((cw - 170)) $((ch - 120))"; do
     # shellcheck disable=SC2086 # two numbers
     read -r px py <<<"$(menu_at "$clock" $place)"
     before=$(menu_visible)
-    before_class=$(xdotool search --onlyvisible --class '^orvanta$' 2>/dev/null | sort -n || true)
-    xdotool mousemove "$px" "$py"
-    sleep 0.15
-    xdotool mousedown 3
-    sleep 0.8
-    if [[ $(menu_visible) != "$before" ||
-        $(xdotool search --onlyvisible --class '^orvanta$' 2>/dev/null | sort -n || true) != "$before_class" ]]; then
+    before_class=$(desk_print find class=^orvanta\$)
+    xdotool mousemove "$px" "$py" mousedown 3
+    # The clock has handled the press, and done whatever it does with it, once it answers a ping.
+    desk ping "$clock" 3 || sys_fail "($px,$py): the clock did not answer a ping within 3 s of the press"
+    if [[ $(menu_visible) != "$before" || $(desk_print find class=^orvanta\$) != "$before_class" ]]; then
         sys_fail "($px,$py): a window opened on the right-button press, before the release"
     else
         sys_pass "($px,$py): the press alone opens nothing"
     fi
     xdotool mouseup 3
-    menu=""
-    end=$(sys_deadline 3)
-    while [[ -z $menu ]] && sys_before "$end"; do
-        for id in $(menu_visible); do
-            grep -qx "$id" <<<"$before" || menu=$id
-        done
-        sleep 0.05
-    done
-    if [[ -z $menu ]]; then
+    if ! menu=$(menu_wait_popup 3 "$before"); then
         sys_fail "($px,$py): no menu opened on the release"
         continue
     fi
     menu_override_redirect "$menu" || sys_fail "($px,$py): the window that opened is not a popup (not override-redirect)"
-    read -r mx my mw mh <<<"$(menu_client "$menu")"
+    read -r mx my mw mh <<<"$(sys_client "$menu")"
     if [[ "$mx $my" == "$px $py" ]]; then
         sys_pass "($px,$py): the menu's top-left corner is at the pointer"
     else
@@ -52,15 +42,12 @@ for place in "40 60" "$((cw - 170)) $((ch - 120))"; do
     fi
 
     # One caption per equal share of the height, in the middle of it: where menu_choose clicks.
-    png=$(sys_shot "$menu" "menu-$px-$py")
+    # Looked at once the menu is drawn: as many lines of text as items, within 2 s.
+    png=$SYS_WORK/menu-$px-$py.png
+    desk wait-bands "$menu" "$png" 2 "3,0,$((mw - 6)),$mh" "$MENU_ITEMS" || true
     step=$((mh / MENU_ITEMS))
-    bands=$(convert "$png" -crop "$((mw - 6))x${mh}+3+0" +repage -colorspace gray -depth 8 gray:- |
-        od -An -v -tu1 -w1 |
-        awk -v w=$((mw - 6)) '{ r = int((NR - 1) / w); if ($1 < 100) dark[r] = 1; last = r }
-            END { for (r = 0; r <= last + 1; r++) {
-                      if (dark[r] && !in_band) { from = r; in_band = 1 }
-                      if (!dark[r] && in_band) { printf "%d %d\n", from, r - 1; in_band = 0 } } }')
-    if (($(wc -l <<<"$bands") != MENU_ITEMS)) || ((mh % MENU_ITEMS > 1)); then
+    bands=$(desk_print dark-bands "$png" "3,0,$((mw - 6)),$mh" | tr ' ' '\n' | tr '-' ' ')
+    if (($(grep -c . <<<"$bands") != MENU_ITEMS)) || ((mh % MENU_ITEMS > 1)); then
         sys_fail "($px,$py): expected $MENU_ITEMS captions in a ${mw}x$mh menu, found text rows $(paste -sd ' ' <<<"$bands" | tr ' ' ,) ($png)"
     else
         i=0 misplaced=""
@@ -82,8 +69,8 @@ for place in "40 60" "$((cw - 170)) $((ch - 120))"; do
 done
 
 # "Icone", the second item, chosen with the left button.
-read -r frame_before <<<"$(menu_frame "$clock")"
-read -r client_before <<<"$(menu_client "$clock")"
+read -r frame_before <<<"$(sys_outer "$clock")"
+read -r client_before <<<"$(sys_client "$clock")"
 read -r px py <<<"$(menu_at "$clock" 60 80)"
 iconifies=yes
 desktop_iconifies || iconifies=no
@@ -91,24 +78,26 @@ if [[ $iconifies == no ]]; then
     # A window manager without an iconic state ignores the request: the clock goes on as it was.
     if menu_open_choose "$px" "$py" 1 1 "Icone"; then
         sys_log "$SYS_WM does not iconify windows; the clock must stay as it was"
-        sleep 0.5
-        menu_check_same "Icone, not iconified by $SYS_WM" "$frame_before" "$(menu_frame "$clock")" "frame (x y w h)"
-        menu_check_same "Icone, not iconified by $SYS_WM" "$client_before" "$(menu_client "$clock")" "client area (x y w h)"
+        # Once the clock has sent its request and the window manager has handled it.
+        desk ping "$clock" 3 || true
+        desk wm-sync 3 || true
+        sys_settle "$clock" 3 >/dev/null || true
+        menu_check_same "Icone, not iconified by $SYS_WM" "$frame_before" "$(sys_outer "$clock")" "frame (x y w h)"
+        menu_check_same "Icone, not iconified by $SYS_WM" "$client_before" "$(sys_client "$clock")" "client area (x y w h)"
         menu_check_ticking "$clock" "Icone, not iconified by $SYS_WM"
     fi
 elif menu_open_choose "$px" "$py" 1 1 "Icone"; then
-    end=$(sys_deadline 3)
-    until [[ $(menu_wm_state "$clock") == Iconic ]] || ! sys_before "$end"; do sleep 0.05; done
-    state=$(menu_wm_state "$clock")
+    desk wait-wm-state "$clock" Iconic 3 || true
+    state=$(sys_wm_state "$clock")
     if [[ $state == Iconic ]]; then
         sys_pass "Icone: WM_STATE Iconic"
     else
         sys_fail "Icone: WM_STATE is \"$state\", expected Iconic"
     fi
-    if menu_has_state "$clock" _NET_WM_STATE_HIDDEN; then
+    if desk wait-atom "$clock" _NET_WM_STATE _NET_WM_STATE_HIDDEN yes 1; then
         sys_pass "Icone: _NET_WM_STATE_HIDDEN"
     else
-        sys_fail "Icone: _NET_WM_STATE is \"$(menu_net_state "$clock")\", expected _NET_WM_STATE_HIDDEN"
+        sys_fail "Icone: _NET_WM_STATE is \"$(sys_net_state "$clock")\", expected _NET_WM_STATE_HIDDEN"
     fi
     # Some window managers keep an iconified window mapped (for previews); it is hidden all the
     # same. Any other window of the clock must be gone.
@@ -117,20 +106,20 @@ elif menu_open_choose "$px" "$py" 1 1 "Icone"; then
 
     # Restored by the user through the window manager (as from a task bar).
     xdotool windowactivate "$clock" 2>/dev/null || true
-    end=$(sys_deadline 3)
-    until [[ $(menu_wm_state "$clock") == Normal ]] && xwininfo -id "$clock" | grep -q IsViewable; do
-        sys_before "$end" || break
-        sleep 0.05
-    done
-    sleep 0.3 # a deferred width correction would come within 60 ms
-    state=$(menu_wm_state "$clock")
+    desk wait-wm-state "$clock" Normal 3 || true
+    desk wait-viewable "$clock" 3 || true
+    # Where it was, once the window manager has brought it back; and had the clock's width rule
+    # run while it was iconic, it would ask now.
+    sys_wait_outer "$clock" 3 "$frame_before" || true
+    sys_settle "$clock" 3 >/dev/null || true
+    state=$(sys_wm_state "$clock")
     [[ $state == Normal ]] || sys_fail "restored: WM_STATE is \"$state\", expected Normal"
-    menu_has_state "$clock" _NET_WM_STATE_HIDDEN && sys_fail "restored: still _NET_WM_STATE_HIDDEN"
-    menu_check_same restored "$frame_before" "$(menu_frame "$clock")" "frame (x y w h)"
-    menu_check_same restored "$client_before" "$(menu_client "$clock")" "client area (x y w h)"
+    sys_has_state "$clock" _NET_WM_STATE_HIDDEN && sys_fail "restored: still _NET_WM_STATE_HIDDEN"
+    menu_check_same restored "$frame_before" "$(sys_outer "$clock")" "frame (x y w h)"
+    menu_check_same restored "$client_before" "$(sys_client "$clock")" "client area (x y w h)"
     menu_check_ticking "$clock" restored
 fi
 
-kill -0 "$SYS_CLOCK_PID" 2>/dev/null || sys_fail "the clock ended during the test"
+sys_alive "$SYS_CLOCK_PID" || sys_fail "the clock ended during the test"
 [[ -s $SYS_WORK/clock.stderr ]] && sys_fail "the clock wrote to stderr: $(head -c 300 "$SYS_WORK/clock.stderr")"
 true

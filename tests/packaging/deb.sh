@@ -1,30 +1,25 @@
-# The Debian package, as a release would make it: a release build of its own, `cpack -G DEB`, and
-# then the package read as dpkg and lintian read it. Its control fields, its dependencies computed
+# The Debian package, as a release would make it: `cpack -G DEB` in the build (whose installed
+# clock is the program alone, without the tests' hooks), and then the package read as dpkg and
+# lintian read it. Its control fields, its dependencies computed
 # from the binary plus Qt's X11 platform plugin, exactly the installed files with Debian's owners
 # and modes, no lintian error or warning, a hardened binary with no library search path, its
 # dependencies met on this system (apt-get, simulated), and the program started from the
 # package's own desktop entry showing its window. Nothing is installed on the system.
 #
-# usage: deb.sh SOURCE_DIR WORK_DIR CMAKE CPACK GENERATOR CXX APP_ID VERSION ICON_SIZES
+# usage: deb.sh BUILD_DIR CPACK APP_ID VERSION ICON_SIZES
 
 source "$(dirname "$0")/../system/lib.sh"
 source "$(dirname "$0")/pkglib.sh"
-readonly SOURCE=$1 WORK=$2 CMAKE=$3 CPACK=$4 GENERATOR=$5 CXX=$6 APP_ID=$7 VERSION=$8
-read -ra SIZES <<<"${9//;/ }"
+readonly BUILD=$1 CPACK=$2 APP_ID=$3 VERSION=$4
+read -ra SIZES <<<"${5//;/ }"
 readonly MAINTAINER='VUDIDO <contact@vudido.example>'
-sys_begin deb 1400
+sys_begin deb 300
 for tool in dpkg-deb dpkg-shlibdeps lintian readelf apt-get; do
     command -v "$tool" >/dev/null || sys_die "$tool is not installed (scripts/run-tests installs it)"
 done
 
-# Kept between runs, so only what changed is rebuilt.
-build=$WORK/build
-sys_log "release build in $build"
-"$CMAKE" -S "$SOURCE" -B "$build" -G "$GENERATOR" -DCMAKE_CXX_COMPILER="$CXX" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF -DORVANTA_TEST_SEAMS=OFF \
-    >"$SYS_WORK/configure.log" 2>&1 || sys_die "configure failed (see $SYS_WORK/configure.log)"
-"$CMAKE" --build "$build" -j2 >"$SYS_WORK/build.log" 2>&1 || sys_die "build failed (see $SYS_WORK/build.log)"
-(cd "$build" && "$CPACK" -G DEB -B "$SYS_WORK/packages") >"$SYS_WORK/cpack.log" 2>&1 ||
+# Packed from the build, its scratch files kept out of it.
+(cd "$BUILD" && "$CPACK" -G DEB -B "$SYS_WORK/packages") >"$SYS_WORK/cpack.log" 2>&1 ||
     sys_die "cpack failed (see $SYS_WORK/cpack.log)"
 
 arch=$(dpkg --print-architecture)
@@ -75,7 +70,7 @@ fi
 
 root=$SYS_WORK/root
 dpkg-deb -x "$deb" "$root"
-pkg_check_hardening "$root/usr/bin/orvanta" 1 "$build"
+pkg_check_hardening "$root/usr/bin/orvanta" 1 "$BUILD"
 search_path=$(readelf -dW "$root/usr/bin/orvanta" | grep -E '\((RPATH|RUNPATH)\)' || true)
 [[ -z $search_path ]] && sys_pass "no RPATH or RUNPATH" || sys_fail "library search path in the binary: $search_path"
 
@@ -98,7 +93,7 @@ if window=$(sys_wait_window '^Zovodivazora Orvanta$' 15); then
     exe=$(readlink "/proc/$SYS_CLOCK_PID/exe" || true)
     [[ $exe == "$root/usr/bin/orvanta" ]] && sys_pass "Exec=$exec_line starts the packaged program" ||
         sys_fail "Exec=$exec_line started $exe"
-    class=$(xprop -id "$window" WM_CLASS 2>/dev/null | sed -n 's/.*, "\(.*\)"$/\1/p' || true)
+    read -r _ class <<<"$(desk_print class "$window" || true)"
     startup_class=$(pkg_desktop_key "$desktop" StartupWMClass)
     [[ $class == "$startup_class" ]] && sys_pass "its window's class '$class' is StartupWMClass" ||
         sys_fail "its window's class '$class', StartupWMClass '$startup_class'"

@@ -7,8 +7,9 @@
 
 source "$(dirname "$0")/../system/lib.sh"
 source "$(dirname "$0")/pkglib.sh"
+source "$(dirname "$0")/../menu/menu.sh"
 readonly CLOCK=$1 DESKTOP=$2
-readonly CAPTION='^Zovodivazora Orvanta$'
+readonly CAPTION=$MENU_CAPTION
 sys_begin desktop 60
 sys_start_display
 
@@ -16,7 +17,7 @@ wm_class=$(pkg_desktop_key "$DESKTOP" StartupWMClass)
 [[ -n $wm_class ]] || sys_die "$DESKTOP has no StartupWMClass"
 
 # "INSTANCE CLASS" from WM_CLASS.
-wm_class_of() { xprop -id "$1" WM_CLASS 2>/dev/null | sed -n 's/.* = "\(.*\)", "\(.*\)"$/\1 \2/p' || true; }
+wm_class_of() { desk_print class "$1" || true; }
 
 # The same program started under another name: Qt would take the class from that name.
 ln -s "$(realpath "$CLOCK")" "$SYS_WORK/another-name"
@@ -32,45 +33,21 @@ for run in "orvanta:$CLOCK" "another-name:$SYS_WORK/another-name"; do
     [[ $class == "$wm_class" ]] && sys_pass "started as $label: WM_CLASS class '$class' is StartupWMClass" ||
         sys_fail "started as $label: WM_CLASS class '$class', StartupWMClass '$wm_class'"
     if [[ $label == orvanta ]]; then
-        icons=$(xprop -id "$window" _NET_WM_ICON 2>/dev/null || true)
-        grep -q 'Icon (32 x 32)' <<<"$icons" &&
+        [[ " $(desk_print icon-sizes "$window") " == *" 32x32 "* ]] &&
             sys_pass "_NET_WM_ICON holds the 32 x 32 icon" || sys_fail "no 32 x 32 _NET_WM_ICON"
-        pid=$(xprop -id "$window" _NET_WM_PID 2>/dev/null | sed -n 's/.* = //p' || true)
+        pid=$(desk_print cardinals "$window" _NET_WM_PID || true)
         [[ $pid == "$SYS_CLOCK_PID" ]] && sys_pass "_NET_WM_PID" || sys_fail "_NET_WM_PID '$pid', process $SYS_CLOCK_PID"
 
         # The about box: the menu's last item, opened on the right button's release.
-        read -r x y w h <<<"$(xwininfo -id "$window" | awk '/Absolute upper-left X:/ { x = $NF }
-            /Absolute upper-left Y:/ { y = $NF } /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 }
-            END { print x, y, w, h }')"
-        before=$(xdotool search --onlyvisible --pid "$SYS_CLOCK_PID" 2>/dev/null | sort -n || true)
-        xdotool mousemove $((x + 60)) $((y + 60))
-        sleep 0.15
-        xdotool click 3
-        menu=""
-        end=$(sys_deadline 3)
-        while [[ -z $menu ]] && sys_before "$end"; do
-            for id in $(xdotool search --onlyvisible --pid "$SYS_CLOCK_PID" 2>/dev/null || true); do
-                grep -qx "$id" <<<"$before" || menu=$id
-            done
-            sleep 0.05
-        done
-        if [[ -z $menu ]]; then
-            sys_fail "no menu on a right click"
-        else
-            read -r mx my mw mh <<<"$(xwininfo -id "$menu" | awk '/Absolute upper-left X:/ { x = $NF }
-                /Absolute upper-left Y:/ { y = $NF } /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 }
-                END { print x, y, w, h }')"
-            xdotool mousemove $((mx + mw / 2)) $((my + mh * 7 / 8))
-            sleep 0.15
-            xdotool click 1
+        read -r px py <<<"$(menu_at "$window" 60 60)"
+        if menu_open_choose "$px" "$py" 3 1 "about box"; then
             if ! about=$(sys_wait_window '^A propos$' 5 own); then
                 sys_fail "the about box did not open"
             else
-                transient=$(xprop -id "$about" WM_TRANSIENT_FOR 2>/dev/null | sed -n 's/.*window id # //p' || true)
-                [[ -n $transient ]] && (( transient == window )) && sys_pass "about box: WM_TRANSIENT_FOR the clock" ||
+                transient=$(desk_print window-property "$about" WM_TRANSIENT_FOR || true)
+                [[ -n $transient ]] && ((transient == window)) && sys_pass "about box: WM_TRANSIENT_FOR the clock" ||
                     sys_fail "about box: WM_TRANSIENT_FOR '$transient', clock $window"
-                type=$(xprop -id "$about" _NET_WM_WINDOW_TYPE 2>/dev/null || true)
-                grep -q '_NET_WM_WINDOW_TYPE_DIALOG' <<<"$type" &&
+                [[ " $(desk_print atoms "$about" _NET_WM_WINDOW_TYPE) " == *" _NET_WM_WINDOW_TYPE_DIALOG "* ]] &&
                     sys_pass "about box: dialog window type" || sys_fail "about box: not a dialog window type"
                 read -r _ about_class <<<"$(wm_class_of "$about")"
                 [[ $about_class == "$wm_class" ]] && sys_pass "about box: same WM_CLASS class" ||

@@ -29,27 +29,21 @@ X_DISPLAY=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$SYS_W
 export WAYLAND_DISPLAY=orvanta-wayland XDG_SESSION_TYPE=wayland
 unset XDG_CURRENT_DESKTOP XDG_SESSION_DESKTOP
 sys_log "weston on $WAYLAND_DISPLAY, Xwayland on $X_DISPLAY"
+# The desk driver reads the Xwayland display; the clock's own DISPLAY is set case by case.
+DISPLAY=$X_DISPLAY sys_desk_start || sys_die "cannot reach Xwayland on $X_DISPLAY"
+unset DISPLAY
 
 # Which platform plugin the running clock loaded: xcb, wayland or nothing yet.
 loaded_platform() {
     local maps
-    maps=$(cat "/proc/$SYS_CLOCK_PID/maps" 2>/dev/null || true)
-    if grep -q '/platforms/libqxcb\.so' <<<"$maps"; then echo xcb
-    elif grep -q '/platforms/libqwayland-' <<<"$maps"; then echo wayland
+    maps=$(<"/proc/$SYS_CLOCK_PID/maps") 2>/dev/null || true
+    if [[ $maps == */platforms/libqxcb.so* ]]; then echo xcb
+    elif [[ $maps == */platforms/libqwayland-* ]]; then echo wayland
     fi
 }
 
 # The clock's window on the Xwayland display, within SECONDS.
-x_window() {
-    local end ids
-    end=$(sys_deadline "$1")
-    while :; do
-        ids=$(DISPLAY=$X_DISPLAY xdotool search --all --onlyvisible --pid "$SYS_CLOCK_PID" --name "$CAPTION" 2>/dev/null || true)
-        [[ -n $ids ]] && { echo "${ids%%$'\n'*}"; return 0; }
-        sys_before "$end" || return 1
-        sleep 0.1
-    done
-}
+x_window() { sys_wait_window "$CAPTION" "$1" own; }
 
 # A Wayland client logs its requests with WAYLAND_DEBUG; the toplevel's title shows the window.
 wayland_request() {
@@ -65,12 +59,14 @@ run_case() {
     sys_start_clock WAYLAND_DEBUG=1 "$CLOCK"
     unset DISPLAY QT_QPA_PLATFORM
 
-    local got="" end
-    end=$(sys_deadline 15)
-    while [[ -z $got ]] && sys_before "$end" && kill -0 "$SYS_CLOCK_PID" 2>/dev/null; do
-        sleep 0.1
-        got=$(loaded_platform)
-    done
+    # The clock is up once its window shows: on Xwayland, or as a Wayland toplevel with a title.
+    local window="" got
+    if [[ $expected == xcb ]]; then
+        window=$(x_window 15) || true
+    else
+        sys_wait_lines "$SYS_WORK/clock.stderr" '.set_title(' 1 15 || true
+    fi
+    got=$(loaded_platform)
     if [[ $got != "$expected" ]]; then
         sys_fail "$name: platform '${got:-none}', expected $expected"
         sys_stop_clock
@@ -79,18 +75,15 @@ run_case() {
     sys_pass "$name: Qt's $got platform"
 
     if [[ $expected == xcb ]]; then
-        local window
-        if window=$(x_window 15); then
+        if [[ -n $window ]]; then
             local cls
-            cls=$(DISPLAY=$X_DISPLAY xprop -id "$window" WM_CLASS 2>/dev/null | sed -n 's/.* = //p' || true)
-            [[ $cls == '"orvanta", "orvanta"' ]] && sys_pass "$name: window on Xwayland, WM_CLASS $cls" ||
+            cls=$(desk_print class "$window" || true)
+            [[ $cls == "orvanta orvanta" ]] && sys_pass "$name: window on Xwayland, WM_CLASS $cls" ||
                 sys_fail "$name: window on Xwayland with WM_CLASS $cls"
         else
             sys_fail "$name: no window captioned '$CAPTION' on Xwayland"
         fi
     else
-        end=$(sys_deadline 15)
-        until [[ -n $(wayland_request set_title) ]] || ! sys_before "$end"; do sleep 0.1; done
         local title app_id
         title=$(wayland_request set_title)
         app_id=$(wayland_request set_app_id)
@@ -98,11 +91,12 @@ run_case() {
             sys_fail "$name: no Wayland toplevel with the caption"
         [[ $app_id == "$APP_ID" ]] && sys_pass "$name: app id $app_id" ||
             sys_fail "$name: app id '$app_id', desktop entry $APP_ID"
-        if [[ $display != - && -n $display ]] && x_window 1 >/dev/null; then
+        # Qt runs one platform: a clock on Wayland has no window on Xwayland, now or later.
+        if [[ $display != - && -n $display ]] && x_window 0 >/dev/null; then
             sys_fail "$name: a window on Xwayland too"
         fi
     fi
-    kill -0 "$SYS_CLOCK_PID" 2>/dev/null && sys_pass "$name: still running" ||
+    sys_alive "$SYS_CLOCK_PID" && sys_pass "$name: still running" ||
         sys_fail "$name: exited (see $SYS_WORK/clock.stderr)"
     sys_stop_clock
 }

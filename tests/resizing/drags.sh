@@ -36,16 +36,16 @@ for edge in left right top bottom top-left top-right bottom-left bottom-right; d
     fi
 done
 ((${#grip[@]})) || sys_die "$SYS_WM resized the window from none of its edges and corners"
-read -r screen_w screen_h <<<"$(xwininfo -root | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w, h }')"
+read -r screen_w screen_h <<<"$(sys_screen)"
 
-# case | edge or corner pressed | pointer dx | dy | rest half-way (s)
+# case | edge or corner pressed | pointer dx | dy | rest half-way
 readonly CASES=(
     "right border out|right|60|0|"
-    "right border in, resting mid-drag|right|-80|0|0.4"
+    "right border in, resting mid-drag|right|-80|0|rest"
     "left border out|left|-50|0|"
-    "left border in, resting mid-drag|left|70|0|0.4"
+    "left border in, resting mid-drag|left|70|0|rest"
     "top border up|top|0|-40|"
-    "bottom border up, resting mid-drag|bottom|0|-80|0.4"
+    "bottom border up, resting mid-drag|bottom|0|-80|rest"
     "top-left corner out|top-left|-30|-30|"
     "top-right corner out|top-right|30|-40|"
     "bottom-left corner out|bottom-left|-30|40|"
@@ -53,13 +53,13 @@ readonly CASES=(
 )
 
 for case in "${CASES[@]}"; do
-    IFS='|' read -r name edge dx dy pause <<<"$case"
-    read -r l0 t0 w0 h0 <<<"$(wm_outer "$id")"
+    IFS='|' read -r name edge dx dy rest <<<"$case"
+    read -r l0 t0 w0 h0 <<<"$(sys_outer "$id")"
     if [[ $w0 != $(wm_rule_width "$h0") ]] || ((l0 < 100 || t0 < 100 ||
         l0 + w0 > screen_w - 100 || t0 + h0 > screen_h - 100)); then
         # shellcheck disable=SC2086
         wm_place "$id" $BASE
-        read -r l0 t0 w0 h0 <<<"$(wm_outer "$id")"
+        read -r l0 t0 w0 h0 <<<"$(sys_outer "$id")"
         if [[ $w0 != $(wm_rule_width "$h0") ]]; then
             sys_fail "$name: placed at $l0 $t0 $w0 $h0 (left top width height), the width is not $(wm_rule_width "$h0")"
             continue
@@ -80,10 +80,14 @@ for case in "${CASES[@]}"; do
     # A side border alone leaves the height, hence the width, as they were.
     w=$(wm_rule_width "$h")
 
-    wm_drag "$x" "$y" "$dx" "$dy" "$pause"
-    if ! outer=$(wm_settle "$id" 5); then
-        sys_fail "$name: the geometry was still changing 5 s after the drag (last: $outer)"
-        continue
+    wm_drag "$x" "$y" "$dx" "$dy" "$rest"
+    # Settled once the width rule rests at an outer height near the one the drag asked for (a
+    # window manager that resizes on release may still be on its way).
+    if ! outer=$(sys_settle "$id" 5 "height=$h" tolerance=8); then
+        if ! outer=$(sys_settle "$id" 0); then
+            sys_fail "$name: the width rule did not settle within 5 s of the drag (last: $outer)"
+            continue
+        fi
     fi
     # How far an edge follows the pointer is the window manager's business (fluxbox's outline
     # drag stops a few pixels short); what follows from where it left the edges is the clock's:
@@ -99,4 +103,4 @@ for case in "${CASES[@]}"; do
     wm_expect "$name (from $from, pointer moved by $dx,$dy)" "$l $t $(wm_rule_width "$h") $h" "$outer"
 done
 
-wm_clock_alive || sys_fail "the clock is no longer running after the drags"
+sys_alive "$SYS_CLOCK_PID" || sys_fail "the clock is no longer running after the drags"

@@ -98,54 +98,56 @@ check_hands() {
     ((failed)) || sys_pass "$name: the hands are where the dial arithmetic puts them for a $size client area"
 }
 
-# shoot_drawn NAME SIZE SEGMENTS: screenshots until the hour hand is drawn (at most 3 s: the hands
-# come back at the next tick after a resize); prints the last screenshot's path.
-shoot_drawn() {
-    local end png
-    end=$(sys_deadline 3)
-    while :; do
-        png=$(sys_shot "$id" "$1")
-        hour_hand_drawn "$png" "$3" && break
-        sys_before "$end" || break
-        sleep 0.2
+# hands_drawn SIZE SECONDS: waits for a tick that draws the hands for that client size (the
+# clock's trace), later than the line of the trace kept in trace_seen, which it moves on.
+hands_drawn() {
+    local end drawn
+    end=$(sys_deadline "$2")
+    while desk wait-trace "$(sys_left "$end")" "$SYS_TRACE" "$trace_seen" hands; do
+        trace_seen=$DESK_REPLY
+        drawn=$(grep '^hands ' "$SYS_TRACE" | tail -n 1)
+        [[ ${drawn#hands } == "$1" ]] && return 0
     done
-    echo "$png"
+    return 1
 }
 
 sys_start_display
 sys_start_clock_at "2026-03-01 $TIME" "$CLOCK"
 id=$(sys_wait_window '^Zovodivazora Orvanta$' 20) || sys_die "the clock window did not appear within 20 s"
 
-# The first tick: screenshots from the moment the window shows, each taken while the client size
-# stayed the same, until one shows hands in a client area other than the design one. A tick drawn
-# before the width correction legitimately shows the design-size hands in a design-size client
-# area, and is passed over; in any other client area the design-size hands are a fault.
+# The first tick: each tick from the moment the window shows is looked at, in a screenshot taken
+# while the client size is the one the tick drew for, until one in a client area other than the
+# design one. A tick drawn before the width correction legitimately shows the design-size hands
+# in a design-size client area, and is passed over; in any other client area the hands must be
+# where the dial arithmetic puts them for it, and the design-size hands are a fault.
 read -r design_w design_h _ <<<"$(sys_dial --design)"
 readonly DESIGN="$design_w $design_h"
 segments_for "$DESIGN" "$SYS_WORK/design.segments"
-end=$(sys_deadline 4)
 first_png="" first_size=""
-n=0
-while sys_before "$end"; do
-    n=$((n + 1))
+trace_seen=0
+end=$(sys_deadline 4)
+while desk wait-trace "$(sys_left "$end")" "$SYS_TRACE" "$trace_seen" hands; do
+    trace_seen=$DESK_REPLY
+    drawn=$(grep '^hands ' "$SYS_TRACE" | tail -n 1)
+    drawn=${drawn#hands }
     size=$(sys_client_size "$id")
-    png=$(sys_shot "$id" "first-$n")
-    [[ $(sys_client_size "$id") == "$size" && $size != "$DESIGN" ]] || continue
+    # Resized since the tick, or a tick at the design size: the next tick tells.
+    [[ $drawn != "$DESIGN" && $size == "$drawn" ]] || continue
+    png=$(sys_shot "$id" "first-$trace_seen")
+    [[ $(sys_client_size "$id") == "$size" ]] || continue
     segments_for "$size" "$SYS_WORK/first.segments"
-    if hour_hand_drawn "$png" "$SYS_WORK/first.segments"; then
-        first_png=$png first_size=$size
-        break
-    fi
-    if hour_hand_drawn "$png" "$SYS_WORK/design.segments"; then
+    if ! hour_hand_drawn "$png" "$SYS_WORK/first.segments" && hour_hand_drawn "$png" "$SYS_WORK/design.segments"; then
         sys_fail "first tick: the hands are drawn for the design size $DESIGN in a $size client area ($png)"
         first_png=wrong
-        break
+    else
+        first_png=$png first_size=$size
     fi
+    break
 done
 
 # Where it showed: centred for the declared outer size, then the width corrected, left edge kept.
-outer=$(wm_settle "$id" 5) || sys_fail "first showing: the geometry was still changing 5 s after showing (last: $outer)"
-read -r screen_w screen_h <<<"$(xwininfo -root | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w, h }')"
+outer=$(sys_settle "$id" 5) || sys_fail "first showing: the width rule did not settle within 5 s of showing (last: $outer)"
+read -r screen_w screen_h <<<"$(sys_screen)"
 read -r _ _ frame_t frame_b <<<"$(sys_frame "$id")"
 h=$((design_h + frame_t + frame_b))
 if desktop_tiles; then
@@ -160,7 +162,7 @@ size=$(sys_client_size "$id")
 if [[ $first_png == wrong ]]; then
     : # reported above
 elif [[ -z $first_png ]]; then
-    sys_fail "first tick: no hands drawn in a client area other than $DESIGN within 4 s of showing (last screenshot: $png, client area $size)"
+    sys_fail "first tick: no hands drawn in a client area other than $DESIGN within 4 s of showing (client area $(sys_client_size "$id"))"
 elif [[ $first_size != "$size" ]]; then
     sys_fail "first tick: drawn in a $first_size client area, which then became $size"
 else
@@ -171,25 +173,23 @@ fi
 # first, as its user would.
 if desktop_tiles; then
     desktop_free "$id"
-    wm_settle "$id" 5 >/dev/null || sys_fail "freed: the geometry was still changing 5 s later"
+    sys_settle "$id" 5 >/dev/null || sys_fail "freed: the width rule did not settle within 5 s"
 fi
 previous=$SYS_WORK/first.segments
 for asked in "300 380" "600 760"; do
     read -r _ ch <<<"$asked"
     # shellcheck disable=SC2086
     xdotool windowsize "$id" $asked
-    end=$(sys_deadline 5)
-    until read -r _ h <<<"$(sys_client_size "$id")"; [[ $h == "$ch" ]]; do
-        sys_before "$end" || { sys_fail "resized to $asked: the client area stays $(sys_client_size "$id")"; continue 2; }
-        sleep 0.1
-    done
-    outer=$(wm_settle "$id" 5) || { sys_fail "resized to $asked: still changing 5 s later (last: $outer)"; continue; }
+    desk wait-client "$id" 5 "h=$ch" || { sys_fail "resized to $asked: the client area stays $(sys_client_size "$id")"; continue; }
+    outer=$(sys_settle "$id" 5) || { sys_fail "resized to $asked: the width rule did not settle within 5 s (last: $outer)"; continue; }
     size=$(sys_client_size "$id")
     segments=$SYS_WORK/${asked// /x}.segments
     segments_for "$size" "$segments"
-    png=$(shoot_drawn "${asked// /x}" "$size" "$segments")
+    # The hands come back at the next tick after a resize.
+    hands_drawn "$size" 3 || sys_fail "resized to $asked: no tick drew the hands for a $size client area within 3 s"
+    png=$(sys_shot "$id" "${asked// /x}")
     check_hands "resized to $asked (client area $size, outer $outer)" "$png" "$segments" "$size" "$previous"
     previous=$segments
 done
 
-wm_clock_alive || sys_fail "the clock is no longer running"
+sys_alive "$SYS_CLOCK_PID" || sys_fail "the clock is no longer running"

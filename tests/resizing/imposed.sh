@@ -18,34 +18,26 @@ id=$WM_ID
 
 # check_fills NAME: the client area shows the face stretched to it, hands at their place for it.
 check_fills() {
-    local name=$1 w h png expected differing total x y
+    local name=$1 w h png differing total x y pw ph
     read -r w h <<<"$(sys_client_size "$id")"
     png=$(sys_shot "$id" "$name")
-    # The top fifth shows the strap and the case, where neither hands nor date are drawn; the
-    # picture stretched by nearest neighbour there must match, up to rounding at a few columns.
-    expected=$SYS_WORK/$name-expected.png
-    convert "$FACE" -filter point -resize "${w}x${h}!" "$expected"
-    convert "$png" -crop "${w}x$((h / 5))+0+0" +repage "$SYS_WORK/$name-top.png"
-    convert "$expected" -crop "${w}x$((h / 5))+0+0" +repage "$SYS_WORK/$name-expected-top.png"
-    differing=$(compare -metric AE -fuzz 10% "$SYS_WORK/$name-top.png" "$SYS_WORK/$name-expected-top.png" null: 2>&1 || true)
-    total=$((w * (h / 5)))
-    if [[ $differing =~ ^[0-9]+$ ]] && ((differing * 50 <= total)); then
+    # The top fifth of the picture shows the strap and the case, where neither hands nor date are
+    # drawn; the picture stretched by nearest neighbour there must match, up to rounding at a few
+    # columns.
+    read -r _ _ pw ph <<<"$(sys_dial --design)"
+    read -r differing total _ <<<"$(desk_print picture-differ "$png" "$FACE" 0 0 $((pw - 1)) $((ph / 5 - 1)) fuzz=10)"
+    if ((differing * 50 <= total)); then
         sys_pass "$name: the face is stretched to the ${w}x$h client area ($differing of $total pixels differ)"
     else
-        sys_fail "$name: the top of the ${w}x$h client area is not the face stretched to it: $differing of $total pixels differ ($png, $expected)"
+        sys_fail "$name: the top of the ${w}x$h client area is not the face stretched to it: $differing of $total pixels differ ($png)"
     fi
     # The hour hand, halfway along, where the dial arithmetic puts it for this client size.
     read -r x y <<<"$("$PROBE" ${TIME//:/ } "$w" "$h" | awk 'NR == 3 { printf "%d %d\n", $1 + 0.45 * ($3 - $1) + 0.5, $2 + 0.45 * ($4 - $2) + 0.5 }')"
-    local end=$(sys_deadline 3)
-    until sys_has_colour "$png" "$x" "$y" "0 0 0" 0; do
-        if ! sys_before "$end"; then
-            sys_fail "$name: no hour hand at ($x,$y), where it lies in a ${w}x$h client area ($png)"
-            return
-        fi
-        sleep 0.3
-        png=$(sys_shot "$id" "$name")
-    done
-    sys_pass "$name: the hour hand is where it lies in a ${w}x$h client area"
+    if desk wait-pixels "$id" "$png" 3 "$x,$y,1,1" 1 0 0 0; then
+        sys_pass "$name: the hour hand is where it lies in a ${w}x$h client area"
+    else
+        sys_fail "$name: no hour hand at ($x,$y), where it lies in a ${w}x$h client area ($png)"
+    fi
 }
 
 # check_quiet NAME: no configure event in a second and a half: nobody asks for a size any more.
@@ -59,19 +51,21 @@ check_quiet() {
     fi
 }
 
+mark=$(desk_print configures "$id")
 desktop_tile "$id" || sys_die "$SYS_WM has no tiling of its own"
-end=$(sys_deadline 5)
-while read -r _ _ w h <<<"$(wm_outer "$id")"; [[ $w == $(wm_rule_width "$h") ]]; do
-    sys_before "$end" || sys_die "the window did not take a tiled size within 5 s: $(wm_outer "$id")"
-    sleep 0.1
-done
-outer=$(wm_settle "$id" 5) || sys_fail "tiled: the geometry was still changing 5 s later (last: $outer)"
+# Tiled: the width no longer follows the height, and the width rule rests there.
+desk wait-configured "$id" "$mark" 5 || sys_die "the window manager did not tile the window within 5 s"
+outer=$(sys_settle "$id" 5) || sys_fail "tiled: the width rule did not settle within 5 s (last: $outer)"
+read -r _ _ w h <<<"$outer"
+[[ $w != $(wm_rule_width "$h") ]] || sys_die "the window did not take a tiled size: $outer"
 sys_log "tiled by $SYS_WM at $outer (left top width height)"
 check_quiet tiled
 check_fills tiled
 
+mark=$(desk_print configures "$id")
 desktop_untile "$id"
-outer=$(wm_settle "$id" 5) || sys_fail "freed: the geometry was still changing 5 s later (last: $outer)"
+desk wait-configured "$id" "$mark" 5 || sys_fail "freed: the window manager did not configure the window within 5 s"
+outer=$(sys_settle "$id" 5) || sys_fail "freed: the width rule did not settle within 5 s (last: $outer)"
 read -r _ _ w h <<<"$outer"
 if [[ $w == $(wm_rule_width "$h") ]]; then
     sys_pass "freed: the width follows the height again ($outer)"
@@ -81,4 +75,4 @@ fi
 check_quiet freed
 check_fills freed
 
-wm_clock_alive || sys_fail "the clock is no longer running"
+sys_alive "$SYS_CLOCK_PID" || sys_fail "the clock is no longer running"

@@ -26,7 +26,7 @@ fi
 
 # A clock left marked maximized is held at the full work area by the window manager, and its
 # maximize button would then restore instead of maximizing.
-maximized_flags() { xprop -id "$1" _NET_WM_STATE | grep -o '_NET_WM_STATE_MAXIMIZED_[A-Z]*' | paste -sd ' ' || true; }
+maximized_flags() { sys_net_state "$1" | grep -o '_NET_WM_STATE_MAXIMIZED_[A-Z]*' | paste -sd ' ' || true; }
 
 # double_click_title ID: double-clicks the middle of the title bar; fails when there is none.
 double_click_title() {
@@ -47,7 +47,8 @@ for case in "${MAXIMIZE_CASES[@]}"; do
     IFS='|' read -r name client how <<<"$case"
     # shellcheck disable=SC2086
     wm_place "$id" $client
-    before=$(wm_outer "$id")
+    before=$(sys_outer "$id")
+    mark=$(desk_print configures "$id")
     if [[ $how == request ]]; then
         wmctrl -i -r "$id" -b add,maximized_vert,maximized_horz
     elif ! desktop_takes_test_input; then
@@ -57,16 +58,23 @@ for case in "${MAXIMIZE_CASES[@]}"; do
         sys_log "skipped: $name: the window manager draws no title bar"
         continue
     fi
-    if ! outer=$(wm_settle "$id" 5); then
-        sys_fail "$name: the geometry was still changing 5 s after maximizing (last: $outer)"
+    # The window manager's answer: it has handled the request or the clicks, and configured the
+    # window if it maximizes it.
+    desk wm-sync 5 || true
+    if [[ -n $maximized ]] && ! sys_has_state "$id" _NET_WM_STATE_SHADED; then
+        desk wait-configured "$id" "$mark" 5 || true
+    fi
+    if ! outer=$(sys_settle "$id" 5); then
+        sys_fail "$name: the width rule did not settle within 5 s of maximizing (last: $outer)"
         continue
     fi
     # What a window manager does on a double-click is its own choice (fluxbox shades the window);
     # the clock must then be left as the window manager put it.
-    if [[ $how == double-click ]] && xprop -id "$id" _NET_WM_STATE | grep -q _NET_WM_STATE_SHADED; then
+    if [[ $how == double-click ]] && sys_has_state "$id" _NET_WM_STATE_SHADED; then
         sys_log "skipped: $name: this window manager shades the window on a double-click"
         wmctrl -i -r "$id" -b remove,shaded
-        wm_settle "$id" 5 >/dev/null || true
+        desk wait-atom "$id" _NET_WM_STATE _NET_WM_STATE_SHADED no 5 || true
+        sys_settle "$id" 5 >/dev/null || true
         continue
     fi
     if [[ $outer == "$before" ]]; then
@@ -91,35 +99,38 @@ readonly MINIMIZE_CASES=(
 for case in "${MINIMIZE_CASES[@]}"; do
     IFS='|' read -r name how restore <<<"$case"
     wm_place "$id" 350 250 330 430
-    before=$(wm_outer "$id")
+    # Where it was put, from the frame: not read back, for mutter resizes a window it restores
+    # to an earlier size a moment later (which the clock then corrects).
+    read -r l r t b <<<"$(sys_frame "$id")"
+    before="$((350 - l)) $((250 - t)) $(wm_rule_width $((430 + t + b))) $((430 + t + b))"
+    if ! desktop_iconifies; then
+        # A tiling window manager may have no iconic state at all (i3); then nothing changes.
+        xdotool "$how" "$id"
+        desk wm-sync 5 || true
+        sys_settle "$id" 5 >/dev/null || true
+        sys_log "skipped: $name: the window manager does not minimize windows"
+        wm_expect "$name: left as it was" "$before" "$(sys_outer "$id")"
+        continue
+    fi
     xdotool "$how" "$id"
-    end=$(sys_deadline 5)
-    until xprop -id "$id" WM_STATE | grep -q 'window state: Iconic'; do
-        if ! sys_before "$end"; then
-            # A tiling window manager may have no iconic state at all (i3); then nothing changes.
-            if ! desktop_iconifies; then
-                sys_log "skipped: $name: the window manager does not minimize windows"
-                wm_expect "$name: left as it was" "$before" "$(wm_outer "$id")"
-            else
-                sys_fail "$name: the window was not minimized within 5 s"
-            fi
-            continue 2
-        fi
-        sleep 0.1
-    done
-    # Time for the deferred correction to run, had it been started while minimized.
-    sleep 0.5
+    desk wait-wm-state "$id" Iconic 5 || { sys_fail "$name: the window was not minimized within 5 s"; continue; }
+    # Restored once the clock has handled what minimizing sent it.
+    desk ping "$id" 3 || true
+    if [[ $restore == windowmap ]] && sys_viewable "$id"; then
+        # Mutter keeps an iconified window mapped (for its previews): mapping it changes nothing.
+        sys_log "$name: $SYS_WM keeps the iconified window mapped, so mapping it restores nothing; restored by activating instead"
+        restore=windowactivate
+    fi
     xdotool "$restore" "$id"
-    end=$(sys_deadline 5)
-    until xwininfo -id "$id" | grep -q 'Map State: IsViewable'; do
-        sys_before "$end" || { sys_fail "$name: the window was not shown again within 5 s"; continue 2; }
-        sleep 0.1
-    done
-    if ! outer=$(wm_settle "$id" 5); then
-        sys_fail "$name: the geometry was still changing 5 s after restoring (last: $outer)"
+    desk wait-wm-state "$id" Normal 5 || { sys_fail "$name: the window was not restored within 5 s"; continue; }
+    desk wait-viewable "$id" 5 || { sys_fail "$name: the window was not shown again within 5 s"; continue; }
+    # Back where it was, once the window manager has brought it back and the clock has followed.
+    sys_wait_outer "$id" 5 "$before" || true
+    if ! outer=$(sys_settle "$id" 5); then
+        sys_fail "$name: the width rule did not settle within 5 s of restoring (last: $outer)"
         continue
     fi
     wm_expect "$name" "$before" "$outer"
 done
 
-wm_clock_alive || sys_fail "the clock is no longer running"
+sys_alive "$SYS_CLOCK_PID" || sys_fail "the clock is no longer running"

@@ -32,21 +32,18 @@ for case in "${CASES[@]}"; do
     read -r cw ch <<<"$size"
     # Ordinary requests start from the same place; extreme ones from where the last one ended.
     [[ -n $kept ]] && wm_place "$id" 300 200 350 450
-    read -r l0 t0 _ _ <<<"$(wm_outer "$id")"
-    xdotool windowsize "$id" "$cw" "$ch"
+    read -r l0 t0 _ _ <<<"$(sys_outer "$id")"
     # The window manager may grant another height; the checks below then say what it granted.
-    end=$(sys_deadline 3)
-    until read -r _ h <<<"$(sys_client_size "$id")"; [[ $h == "$ch" ]] || ! sys_before "$end"; do
-        sleep 0.1
-    done
-    if ! first=$(wm_settle "$id" 5); then
-        sys_fail "$name: the geometry was still changing 5 s after the request (last: $first)"
+    wm_resize "$id" "$cw" "$ch" 3 || sys_log "$name: no answer from the window manager within 3 s"
+    if ! first=$(sys_settle "$id" 5); then
+        sys_fail "$name: the width rule did not settle within 5 s of the request (last: $first)"
         continue
     fi
-    # A second reading a second later, counting the configure events in between.
+    # A second reading a second later, counting the configure events in between: neither the
+    # clock nor the window manager asks for anything more.
     configures=$(wm_configures "$id" 1)
-    second=$(wm_outer "$id")
-    if ! wm_clock_alive; then
+    second=$(sys_outer "$id")
+    if ! sys_alive "$SYS_CLOCK_PID"; then
         sys_fail "$name: the clock died"
         break
     fi

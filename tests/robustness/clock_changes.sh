@@ -56,15 +56,10 @@ for case in "${JUMPS[@]}"; do
 
     rob_set_clock "$rc_file" "$to"
     t0=$(sys_now)
-    end=$(sys_deadline "$ONE_TICK")
-    while :; do
-        size=$(sys_client_size "$id")
-        png=$(sys_shot "$id" "$slug-after")
-        [[ $size == "$ref_size" ]] && rob_identical "$png" "$ref_png" && break
-        sys_before "$end" || break
-        sleep 0.1
-    done
-    took=$(rob_elapsed "$t0")
+    png=$SYS_WORK/$slug-after.png
+    desk wait-same "$id" "$png" "$ONE_TICK" "$ref_png" || true
+    size=$(sys_client_size "$id")
+    took=$(sys_elapsed "$t0")
 
     hms "$to"
     missing=$(rob_hands_missing "$PROBE" "$png" "$size" "$h" "$m" "$s")
@@ -117,7 +112,7 @@ for case in "${DST[@]}"; do
         continue
     fi
     read -r h m <<<"$after"
-    if ROB_SHOT_NAME=$slug-after rob_wait_hands "$PROBE" "$id" "$h" "$m" "0@$(awk -v t="$started" 'BEGIN { print t + 8 }')" 12; then
+    if ROB_SHOT_NAME=$slug-after rob_wait_hands "$PROBE" "$id" "$h" "$m" "0@$(sys_later "$started" 8)" 12; then
         sys_pass "$name: $(printf %02d:%02d "${before% *}" "${before#* }") then $(printf %02d:%02d "$h" "$m") local time"
     else
         sys_fail "$name: after $change UTC the hands do not show $(printf %02d:%02d "$h" "$m") local time: $ROB_MISSING ($ROB_PNG)"

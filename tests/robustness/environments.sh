@@ -60,8 +60,10 @@ for case in "${CASES[@]}"; do
         rob_stop_clock
         continue
     fi
-    sleep 0.2
-    png=$(sys_shot "$id" "$slug")
+    # The date is drawn in the same tick as the hands; within the next ticks the face must be
+    # the sane one's.
+    png=$SYS_WORK/$slug.png
+    desk wait-same "$id" "$png" 3 "$sane_png" || true
     size=$(sys_client_size "$id")
     if [[ $size == "$sane_size" ]] && rob_identical "$png" "$sane_png"; then
         sys_pass "$name: hands and date as in a sane environment"
@@ -69,7 +71,7 @@ for case in "${CASES[@]}"; do
         why=$(rob_same_date_area "$png" "$size" "$sane_png" "$sane_size") && why="the date windows are the same"
         sys_fail "$name: the face differs from a sane environment's at the same time ($why; $(rob_differing "$png" "$sane_png") pixels differ; $png, $sane_png)"
     fi
-    kill -0 "$SYS_CLOCK_PID" 2>/dev/null || sys_fail "$name: the clock ended"
+    sys_alive "$SYS_CLOCK_PID" || sys_fail "$name: the clock ended"
     # Warnings of the libraries underneath are not ours to silence, but they are shown.
     [[ -s $SYS_WORK/clock.stderr ]] && sys_log "$name: stderr: $(head -c 300 "$SYS_WORK/clock.stderr")"
     rob_stop_clock

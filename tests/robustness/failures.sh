@@ -19,11 +19,18 @@ start() {
     local name=$1
     shift
     sys_start_clock_at "@2026-03-14 10:08:40" "$@" "$CLOCK"
-    sys_wait_window '^Zovodivazora Orvanta$' 10 >/dev/null || { sys_fail "$name: no clock window within 10 s"; return 1; }
+    local id
+    id=$(sys_wait_window '^Zovodivazora Orvanta$' 10) || { sys_fail "$name: no clock window within 10 s"; return 1; }
+    # Running, not starting: the hands drawn, or the error box of a failing tick up and the next
+    # failure sent to stderr while it is open.
     if [[ " $* " == *" ORVANTA_TEST_FAULT=tick "* ]]; then
         sys_wait_window '^VUDIDO Orvanta$' 10 >/dev/null || { sys_fail "$name: no error box within 10 s"; return 1; }
+        sys_wait_lines "$SYS_WORK/clock.stderr" "$TICK_FAILURE" 1 3 ||
+            { sys_fail "$name: no tick failure on stderr within 3 s of the box"; return 1; }
+    else
+        desk wait-pixels "$id" "$SYS_WORK/running.png" 3 dial:60 40 0 0 0 255 255 0 ||
+            { sys_fail "$name: no hands drawn within 3 s"; return 1; }
     fi
-    sleep 1 # the clock is running, not starting
 }
 
 # Lines of the clock's stderr other than the tick failures an open box sends there.
@@ -47,7 +54,7 @@ for case in "${DISPLAY_LOST[@]}"; do
     kill -KILL "$xvfb"
     t0=$(sys_now)
     sys_wait_clock_exit 3
-    took=$(rob_elapsed "$t0")
+    took=$(sys_elapsed "$t0")
     lines=$(other_stderr | awk 'END { print NR }')
     case $SYS_CLOCK_RC in
         "") sys_fail "$name: the clock still runs 3 s later"; sys_stop_clock ;;
@@ -82,9 +89,7 @@ for signal in TERM HUP INT; do
         *) sys_fail "$name: exit code $SYS_CLOCK_RC, expected 0" ;;
     esac
     [[ -z $(other_stderr) ]] || sys_fail "$name: the clock wrote to stderr: $(other_stderr | head -c 600)"
-    end=$(sys_deadline 3)
-    while [[ -n $(sys_windows '^VUDIDO Orvanta$') ]]; do
-        sys_before "$end" || { sys_fail "$name: the error box is still shown 3 s after the signal"; break; }
-        sleep 0.1
+    for box in $(sys_windows '^VUDIDO Orvanta$'); do
+        sys_wait_gone "$box" 3 || { sys_fail "$name: the error box is still shown 3 s after the signal"; break; }
     done
 done

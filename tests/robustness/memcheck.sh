@@ -1,6 +1,7 @@
-# The real program under valgrind's memcheck for a minute of wall-clock time (so at least one
-# minute change rewrites the date), then ended by SIGTERM as a session would: memcheck must find
-# no invalid access anywhere in our code and no block definitely lost that our code allocated.
+# The real program under valgrind's memcheck until a minute change has rewritten the date (its
+# wall clock starts shortly before one; for a longer look, ORVANTA_MEMCHECK_SECONDS keeps it
+# running at least that long), then ended by SIGTERM as a session would: memcheck must find no
+# invalid access anywhere in our code and no block definitely lost that our code allocated.
 # Libraries underneath (fontconfig, D-Bus, the X libraries) keep memory for the life of the
 # process; those blocks are not ours and are only counted.
 #
@@ -10,31 +11,37 @@
 # code; the libraries' own start-up (libxcb hands uninitialised padding to writev) is not.
 #
 # usage: memcheck.sh ORVANTA DIALPROBE
-# environment: ORVANTA_MEMCHECK_SECONDS, how long the clock runs once its window is up (60)
+# ORVANTA is the clock with the test hooks, whose trace tells when the date is written.
+# environment: ORVANTA_MEMCHECK_SECONDS, how long the clock runs at least once its window is up (0)
 
 source "$(dirname "$0")/../system/lib.sh"
 source "$(dirname "$0")/robust.sh"
 readonly CLOCK=$1
-readonly SECONDS_UP=${ORVANTA_MEMCHECK_SECONDS:-60}
-sys_begin memcheck $((SECONDS_UP + 150))
+readonly SECONDS_UP=${ORVANTA_MEMCHECK_SECONDS:-0}
+sys_begin memcheck $((SECONDS_UP + 240))
 command -v valgrind >/dev/null || sys_die "valgrind is not installed (package valgrind)"
 rob_has_asan "$CLOCK" && sys_die "$CLOCK is built with AddressSanitizer, which valgrind cannot run"
 sys_start_display
 
 readonly XML=$SYS_WORK/memcheck.xml
 binary=$(readlink -f "$CLOCK")
-sys_start_clock valgrind --tool=memcheck --leak-check=full --show-leak-kinds=definite \
-    --errors-for-leak-kinds=definite --num-callers=30 --track-origins=no \
+# The wall clock starts shortly before a minute changes, so the date is written again soon.
+sys_start_clock_at "@2026-03-14 10:10:40" valgrind --tool=memcheck --leak-check=full \
+    --show-leak-kinds=definite --errors-for-leak-kinds=definite --num-callers=30 --track-origins=no \
     --xml=yes "--xml-file=$XML" "$CLOCK"
 # Everything runs some twenty times slower under memcheck.
 id=$(sys_wait_window '^Zovodivazora Orvanta$' 60) || sys_die "no clock window within 60 s under memcheck"
 t0=$(sys_now)
-sleep "$SECONDS_UP"
-# The clock is still ticking: the hands are drawn at the end of the minute.
-png=$(sys_shot "$id" running)
-yellow=$(convert "$png" -fill black +opaque 'rgb(255,255,0)' -fill white -opaque 'rgb(255,255,0)' \
-    -format '%[fx:int(mean*w*h)]' info:)
-((yellow > 0)) || sys_fail "after $(rob_elapsed "$t0") s under memcheck no hand marks are drawn ($png)"
+# The date is written at the first tick and again when the minute changes, within a minute.
+sys_wait_lines "$SYS_TRACE" "date " 2 75 ||
+    sys_fail "under memcheck the date was not written again within 75 s of the window: $(grep '^date ' "$SYS_TRACE" || true)"
+if ((SECONDS_UP > 0)); then
+    left=$((SECONDS_UP - ($(sys_micros) - $(sys_micros "$t0")) / 1000000))
+    ((left <= 0)) || sleep "$left"
+fi
+# The clock is still ticking: the hands are drawn.
+desk wait-pixels "$id" "$SYS_WORK/running.png" 3 all 1 255 255 0 ||
+    sys_fail "after $(sys_elapsed "$t0") s under memcheck no hand marks are drawn ($SYS_WORK/running.png)"
 
 kill -TERM "$SYS_CLOCK_PID"
 sys_wait_clock_exit 90

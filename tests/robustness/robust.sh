@@ -5,15 +5,13 @@
 # The face picture's date windows (inclusive picture pixels, with their rim): both texts at once.
 readonly ROB_DATE_AREA="229 252 303 271"
 
-rob_elapsed() { awk -v now="$(sys_now)" -v t0="$1" 'BEGIN { printf "%.2f", now - t0 }'; }
-
 # The process id of this script's running X server, found among the processes lib.sh started
 # (the last one when a test started another after killing the first).
 rob_xvfb_pid() {
-    local pid found=""
+    local pid comm found=""
     for pid in "${SYS_PIDS[@]}"; do
-        [[ $(cat "/proc/$pid/comm" 2>/dev/null) == Xvfb && $(awk '{ print $3 }' "/proc/$pid/stat" 2>/dev/null) != Z ]] &&
-            found=$pid
+        { read -r comm <"/proc/$pid/comm"; } 2>/dev/null || continue
+        [[ $comm == Xvfb ]] && sys_alive "$pid" && found=$pid
     done
     [[ -n $found ]] && echo "$found"
 }
@@ -33,42 +31,49 @@ rob_points() {
 
 # rob_hands_missing PROBE PNG "W H" H M "S..." : prints what is missing for the hands of H:M to
 # show in a screenshot taken by sys_shot (nothing when all is there). The second hand may stand at
-# any of the seconds given, for a clock that runs on while it is read. One pass over the raw copy
-# of the screenshot reads every place at once.
+# any of the seconds given, for a clock that runs on while it is read. One question to the desk
+# driver reads every place at once.
 rob_hands_missing() {
-    local probe=$1 png=$2 size=$3 h=$4 m=$5 seconds=$6 s
-    {
+    local probe=$1 png=$2 size=$3 h=$4 m=$5 seconds=$6 s line
+    local -a names=() places=() queries=()
+    while read -r line; do
+        [[ -n $line ]] || continue
+        read -r -a fields <<<"$line"
+        names+=("${fields[0]}")
+        places+=("${fields[*]:1}")
+        queries+=("${fields[@]:1}")
+    done < <(
         rob_points "$probe" "$h" "$m" 0 "$size" | grep -v '^second-hand'
         for s in $seconds; do
             [[ $s == none ]] && continue
             rob_points "$probe" "$h" "$m" "$s" "$size" | grep '^second-hand' | sed "s/^second-hand/second-hand@$s/"
-        done
-    } >"$png.points"
-    od -An -v -tu1 -w3 "$png.rgb" | awk -v w="${size% *}" -v hm="$(printf %02d:%02d "$h" "$m")" -v seconds="$seconds" '
-        FNR == NR {
-            name[NR] = $1; px[NR] = $2; py[NR] = $3; colour[NR] = $4 " " $5 " " $6; n = NR
-            for (y = $3 - $7; y <= $3 + $7; y++)
-                for (x = $2 - $7; x <= $2 + $7; x++)
-                    if (x >= 0 && x < w && y >= 0) wants[y * w + x] = wants[y * w + x] " " NR
-            next }
-        (FNR - 1) in wants {
-            k = split(wants[FNR - 1], ids, " "); c = $1 " " $2 " " $3
-            for (i = 1; i <= k; i++) if (colour[ids[i]] == c) found[ids[i]] = 1
-            at[FNR - 1] = c }
-        END {
-            for (i = 1; i <= n; i++) {
-                if (name[i] ~ /^second-hand/) { if (found[i]) second = 1; continue }
-                if (!found[i]) printf "%s of %s: no %s within reach of (%d,%d), found %s there; ", name[i], hm, colour[i], px[i], py[i], at[py[i] * w + px[i]] }
-            if (!second) printf "second hand at none of the seconds %s of %s; ", seconds, hm }' "$png.points" -
+        done)
+    local -a found=()
+    desk near "$png" "${queries[@]}"
+    read -r -a found <<<"$DESK_REPLY"
+    local i second=no hm x y r g b
+    hm=$(printf %02d:%02d "$h" "$m")
+    for i in "${!names[@]}"; do
+        if [[ ${names[i]} == second-hand* ]]; then
+            [[ ${found[i]} == yes ]] && second=yes
+            continue
+        fi
+        [[ ${found[i]} == yes ]] && continue
+        read -r x y r g b _ <<<"${places[i]}"
+        printf '%s of %s: no %s %s %s within reach of (%d,%d), found %s there; ' "${names[i]}" "$hm" \
+            "$r" "$g" "$b" "$x" "$y" "$(sys_pixel "$png" "$x" "$y")"
+    done
+    [[ $second == yes ]] || printf 'second hand at none of the seconds %s of %s; ' "$seconds" "$hm"
 }
 
 # rob_wait_hands PROBE ID H M SECONDS DEADLINE: screenshots the window until the hands of H:M
-# show (the client size is read anew each time). SECONDS lists where the second hand may stand,
-# or is "S@T0" for a clock that showed second S at the monotonic time T0 (sys_now) and runs on:
-# the seconds it can show at each screenshot then follow from the time passed. Leaves ROB_PNG,
-# ROB_SIZE and, when the time ran out, ROB_MISSING set. Fails when the time runs out.
+# show (the client size is read anew each time), looking again each time the window changes.
+# SECONDS lists where the second hand may stand, or is "S@T0" for a clock that showed second S at
+# the time T0 (sys_now) and runs on: the seconds it can show at each screenshot then follow from
+# the time passed. Leaves ROB_PNG, ROB_SIZE and, when the time ran out, ROB_MISSING set. Fails
+# when the time runs out.
 rob_wait_hands() {
-    local probe=$1 id=$2 end t0 candidates
+    local probe=$1 id=$2 end t0 candidates a b i
     end=$(sys_deadline "$6")
     while :; do
         t0=$(sys_now)
@@ -77,35 +82,27 @@ rob_wait_hands() {
         candidates=$5
         if [[ $5 == *@* ]]; then
             # A tick can lag a second behind the wall clock; the shot spans t0 to now.
-            candidates=$(awk -v s="${5%@*}" -v since="${5#*@}" -v a="$t0" -v b="$(sys_now)" 'BEGIN {
-                for (i = s + int(a - since) - 2; i <= s + int(b - since) + 1; i++) if (i >= 0 && i < 60) printf "%d ", i }')
+            a=$((($(sys_micros "$t0") - $(sys_micros "${5#*@}")) / 1000000))
+            b=$((($(sys_micros) - $(sys_micros "${5#*@}")) / 1000000))
+            candidates=""
+            for ((i = ${5%@*} + a - 2; i <= ${5%@*} + b + 1; i++)); do
+                ((i >= 0 && i < 60)) && candidates+="$i "
+            done
             [[ -n $candidates ]] || candidates=none
         fi
         ROB_MISSING=$(rob_hands_missing "$probe" "$ROB_PNG" "$ROB_SIZE" "$3" "$4" "$candidates")
         [[ -z $ROB_MISSING ]] && return 0
         sys_before "$end" || return 1
-        sleep 0.1
+        desk wait-changed "$id" "$SYS_WORK/${ROB_SHOT_NAME:-shot}-next.png" "$(sys_left "$end")" all \
+            "$(desk_print digest "$ROB_PNG" all)" || true
     done
 }
 
-# rob_crop PNG "W H" "X0 Y0 X1 Y1" OUT: the client rectangle showing that face-picture rectangle.
-rob_crop() {
-    local x0 y0 x1 y1
-    # shellcheck disable=SC2086
-    read -r x0 y0 x1 y1 <<<"$(sys_picture_box $2 $3)"
-    convert "$1" -crop "$((x1 - x0 + 1))x$((y1 - y0 + 1))+$x0+$y0" +repage "$4"
-}
-
-# rob_identical A.png B.png: whether two screenshots taken by sys_shot, of one size, are the same
-# pixel for pixel.
-rob_identical() { cmp -s "$1.rgb" "$2.rgb"; }
+# rob_identical A.png B.png: whether two screenshots of one size are the same pixel for pixel.
+rob_identical() { [[ $(rob_differing "$1" "$2") == 0 ]]; }
 
 # rob_differing A.png B.png: how many pixels differ between two images of one size.
-rob_differing() {
-    local n
-    n=$(compare -metric AE "$1" "$2" null: 2>&1) || true
-    printf '%s\n' "${n%% *}"
-}
+rob_differing() { desk_print differ "$1" "$2" all; }
 
 # rob_same_date_area A.png "W H" B.png "W H": succeeds when both screenshots show the same pixels
 # in the date windows; otherwise prints how many differ.
@@ -114,41 +111,51 @@ rob_same_date_area() {
         printf 'client sizes differ (%s and %s)' "$2" "$4"
         return 1
     fi
-    rob_crop "$1" "$2" "$ROB_DATE_AREA" "$1.date.png"
-    rob_crop "$3" "$4" "$ROB_DATE_AREA" "$3.date.png"
-    local n
-    n=$(rob_differing "$1.date.png" "$3.date.png")
+    local x0 y0 x1 y1 n
+    # shellcheck disable=SC2086
+    read -r x0 y0 x1 y1 <<<"$(sys_picture_box $2 $ROB_DATE_AREA)"
+    n=$(desk_print differ "$1" "$3" "$x0,$y0,$((x1 - x0 + 1)),$((y1 - y0 + 1))")
     [[ $n == 0 ]] && return 0
     printf '%s pixels of the date windows differ' "$n"
     return 1
 }
 
+# rob_date_written PNG "W H": whether both date windows of the screenshot hold dark text.
+rob_date_written() {
+    local window count
+    for window in "231 254 258 269" "281 254 301 269"; do
+        # shellcheck disable=SC2086
+        read -r count _ <<<"$(sys_dark_region "$1" $(sys_picture_box $2 $window))"
+        ((count > 0)) || return 1
+    done
+}
+
 # rob_reference NAME PROBE "DATE TIME" [VAR=value ...]: a fresh start of the clock frozen at that
-# time, screenshot once its hands show, then ended. Leaves NAME_png and NAME_size set.
+# time, screenshot once its hands and its date show, then ended. Leaves NAME_png and NAME_size set.
 rob_reference() {
-    local name=$1 probe=$2 when=$3 h m s id
+    local name=$1 probe=$2 when=$3 h m s id end
     shift 3
     IFS=: read -r h m s <<<"${when#* }"
     sys_start_clock_at "$when" "$@" "$CLOCK"
     id=$(sys_wait_window '^Zovodivazora Orvanta$' 10) || sys_die "$name: no clock window within 10 s"
     ROB_SHOT_NAME=$name rob_wait_hands "$probe" "$id" "$((10#$h))" "$((10#$m))" "$((10#$s))" 10 ||
         sys_die "$name: the fresh start at $when does not show its hands: $ROB_MISSING ($ROB_PNG)"
-    # The date is written in the same tick as the hands; the next repaint has it for sure.
-    sleep 0.2
-    ROB_PNG=$(sys_shot "$id" "$name")
+    end=$(sys_deadline 5)
+    until rob_date_written "$ROB_PNG" "$ROB_SIZE"; do
+        sys_before "$end" || sys_die "$name: the fresh start at $when shows no date ($ROB_PNG)"
+        desk wait-changed "$id" "$ROB_PNG" "$(sys_left "$end")" all "$(desk_print digest "$ROB_PNG" all)" || true
+    done
     printf -v "${name}_png" '%s' "$ROB_PNG"
     printf -v "${name}_size" '%s' "$ROB_SIZE"
     rob_stop_clock
 }
 
-# Ends the clock and waits until its window is gone, so the next start cannot be mistaken for it.
+# Ends the clock and waits until its windows are gone, so the next start cannot be mistaken for it.
 rob_stop_clock() {
+    local id
     sys_stop_clock
-    local end
-    end=$(sys_deadline 5)
-    while [[ -n $(sys_windows '^Zovodivazora Orvanta$') ]]; do
-        sys_before "$end" || sys_die "a clock window is still shown 5 s after the clock was killed"
-        sleep 0.05
+    for id in $(sys_windows '^Zovodivazora Orvanta$'); do
+        sys_wait_gone "$id" 5 || sys_die "a clock window is still shown 5 s after the clock was killed"
     done
 }
 

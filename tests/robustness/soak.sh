@@ -37,21 +37,22 @@ last_day=$(TZ=UTC date -d "@$until_s" +%F)
 # the soak's window is up (two windows would cover each other on screen).
 rob_reference fresh "$PROBE" "$last_day 10:08:40"
 
-trace=$SYS_WORK/date-writes
-: >"$trace"
 speed=$SYS_WORK/faketime.rc
 rob_set_clock "$speed" "@$(TZ=UTC date -d "@$((from_s - 60))" '+%F %T')"
 # The monotonic clock follows the rate too, or the one-second timer would still wait a real second.
-rob_start_clock_file "$speed" FAKETIME_DONT_FAKE_MONOTONIC=0 ORVANTA_TEST_TRACE="$trace" "$CLOCK"
+rob_start_clock_file "$speed" FAKETIME_DONT_FAKE_MONOTONIC=0 "$CLOCK"
 id=$(sys_wait_window '^Zovodivazora Orvanta$' 20) || sys_die "no clock window within 20 s"
-end=$(sys_deadline 10)
-until [[ -s $trace ]]; do
-    sys_before "$end" || sys_die "no date write traced within 10 s of the window: is $CLOCK built with ORVANTA_TEST_SEAMS=ON?"
-    sleep 0.1
-done
-sleep 2 # the width rule and the first repaints
+sys_wait_lines "$SYS_TRACE" "date " 1 10 ||
+    sys_die "no date write traced within 10 s of the window: is $CLOCK the clock with the test hooks?"
+# Sped up once the window is up, framed, its width settled and its hands drawn.
+sys_wait_framed "$id" 10 || sys_die "the window manager did not frame the clock within 10 s"
+sys_settle "$id" 10 >/dev/null || sys_die "the clock's width did not settle within 10 s"
+desk wait-pixels "$id" "$SYS_WORK/started.png" 5 dial:60 40 0 0 0 255 255 0 || sys_die "no hands drawn within 5 s"
 rob_set_clock "$speed" "@$FROM x$RATE"
 started=$(sys_now)
+# The date writes alone, one local time a line, out of the clock's trace.
+trace=$SYS_WORK/date-writes
+date_writes() { sed -n 's/^date //p' "$SYS_TRACE" >"$trace"; }
 
 # Resident memory every two real seconds, with the simulated time reached: "SECONDS LINES KIB".
 samples=$SYS_WORK/rss
@@ -60,13 +61,15 @@ end=$(sys_deadline $((REAL_SECONDS * 3 / 2 + 30)))
 while :; do
     kill -0 "$SYS_CLOCK_PID" 2>/dev/null || break
     rss=$(rob_rss "$SYS_CLOCK_PID")
-    [[ -n $rss ]] && printf '%s %s %s\n' "$(rob_elapsed "$started")" "$(wc -l <"$trace")" "$rss" >>"$samples"
+    date_writes
+    [[ -n $rss ]] && printf '%s %s %s\n' "$(sys_elapsed "$started")" "$(wc -l <"$trace")" "$rss" >>"$samples"
     last=$(tail -n 1 "$trace")
     [[ -n $last ]] && (($(TZ=UTC date -d "$last" +%s) >= until_s)) && break
     sys_before "$end" || break
     sleep 2
 done
-sys_log "soak: $(wc -l <"$trace") date writes in $(rob_elapsed "$started") s real, $(head -n 1 "$trace") to $(tail -n 1 "$trace")"
+date_writes
+sys_log "soak: $(wc -l <"$trace") date writes in $(sys_elapsed "$started") s real, $(head -n 1 "$trace") to $(tail -n 1 "$trace")"
 
 if ! kill -0 "$SYS_CLOCK_PID" 2>/dev/null; then
     sys_wait_clock_exit 1
@@ -80,7 +83,8 @@ for _ in 1 2 3 4 5 6 7 8; do
     size=$(sys_client_size "$id")
     png=$(sys_shot "$id" end)
     why=$(rob_same_date_area "$png" "$size" "$fresh_png" "$fresh_size") && break
-    sleep 0.3
+    # The next look once the dial has changed (a hand has moved on).
+    desk wait-changed "$id" "$SYS_WORK/end-next.png" 2 dial:150 "$(desk_print digest "$png" dial:150)" || true
 done
 if [[ -z $why ]]; then
     sys_pass "after the soak the date windows are as a fresh start on $last_day shows them"
@@ -93,6 +97,7 @@ sys_wait_clock_exit 10
 [[ $SYS_CLOCK_RC == 0 ]] || sys_fail "SIGTERM after the soak: exit code ${SYS_CLOCK_RC:-none within 10 s}, expected 0"
 
 # The date writes: one per simulated minute, in order, none missing, up to the end.
+date_writes
 lines=$(wc -l <"$trace")
 first=$(head -n 1 "$trace") last=$(tail -n 1 "$trace")
 faults=$(rob_trace_faults "$trace")

@@ -45,12 +45,25 @@ desktop_is_wayland() { [[ $1 == *-wayland ]]; }
 desktop_launch() {
     local wm=$1 log=$2 replace=${3:-}
     case $wm in
-        openbox) sys_spawn "$log" openbox --sm-disable $replace ;;
+        openbox)
+            # Openbox's own settings, but for the animation of iconifying and restoring: it moves
+            # the frame over several steps with nothing telling when it ends, and the tests read
+            # where a restored window is.
+            sed 's|<animateIconify>yes</animateIconify>|<animateIconify>no</animateIconify>|' \
+                /etc/xdg/openbox/rc.xml >"$SYS_WORK/openbox-rc.xml"
+            sys_spawn "$log" openbox --sm-disable --config-file "$SYS_WORK/openbox-rc.xml" $replace
+            ;;
         mutter) sys_spawn "$log" mutter --x11 --replace --sm-disable ;;
         kwin) sys_spawn "$log" env QT_QPA_PLATFORM=xcb kwin_x11 --replace ;;
         xfwm4) sys_spawn "$log" xfwm4 $replace ;;
         marco) sys_spawn "$log" marco --replace ;;
-        fluxbox) sys_spawn "$log" fluxbox -no-slit -no-toolbar ;;
+        fluxbox)
+            # No wallpaper: its setter, missing here, says so in a window over the middle of
+            # the screen.
+            mkdir -p "$HOME/.fluxbox"
+            echo 'background: none' >"$HOME/.fluxbox/overlay"
+            sys_spawn "$log" fluxbox
+            ;;
         icewm) sys_spawn "$log" icewm $replace ;;
         i3)
             # A configuration of its own: without one i3 opens its first-run dialog. Alt+F4 closes
@@ -64,46 +77,43 @@ desktop_launch() {
 }
 
 # desktop_wait_managed WM_PID SECONDS: waits until the window manager manages new windows: it has
-# announced itself (_NET_SUPPORTING_WM_CHECK) and gives a freshly mapped window its WM_STATE.
+# announced itself (_NET_SUPPORTING_WM_CHECK) and gives a freshly mapped window its WM_STATE
+# (some announce themselves before they take windows).
 desktop_wait_managed() {
-    local pid=$1 end check probe probe_id="" ok=1
+    local pid=$1 end
     end=$(sys_deadline "$2")
-    until check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*# //p') && [[ -n $check ]] &&
-        xprop -id "$check" _NET_WM_NAME >/dev/null 2>&1; do
-        sys_alive "$pid" && sys_before "$end" || return 1
-        sleep 0.05
-    done
-    # Some announce themselves before they take windows; a probe window shows when they do.
-    xclock -geometry 40x40+0+0 -name orvanta-wm-probe >/dev/null 2>&1 &
-    probe=$!
-    until [[ -n $probe_id ]] && xprop -id "$probe_id" WM_STATE 2>/dev/null | grep -q 'window state: Normal'; do
-        if ! sys_alive "$pid" || ! sys_before "$end"; then ok=0; break; fi
-        [[ -n $probe_id ]] || probe_id=$(xdotool search --pid "$probe" 2>/dev/null | head -1 || true)
-        sleep 0.05
-    done
-    kill "$probe" 2>/dev/null || true
-    wait "$probe" 2>/dev/null || true
+    desk wait-managed "$2" || return 1
     # KDE's key bindings (Alt+F4 among them) are served by kglobalaccel, which KWin starts through
     # the session bus.
-    if ((ok)) && [[ ${SYS_WM:-} == kwin ]]; then
+    if [[ ${SYS_WM:-} == kwin ]]; then
         until dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
             org.freedesktop.DBus.NameHasOwner string:org.kde.kglobalaccel 2>/dev/null | grep -q 'boolean true'; do
-            if ! sys_alive "$pid" || ! sys_before "$end"; then ok=0; break; fi
-            sleep 0.05
+            sys_alive "$pid" && sys_before "$end" || return 1
+            sleep 0.1
         done
     fi
-    ((ok))
+    sys_alive "$pid"
 }
 
 # desktop_tiles: whether the window manager tiles new windows, deciding their place and size.
 desktop_tiles() { [[ ${SYS_WM:-openbox} == i3 ]]; }
 
 # desktop_free ID: asks a tiling window manager to let the window float, as its user would with
-# the window manager's own command; nothing elsewhere.
+# the window manager's own command, and waits for the window manager to configure the window;
+# nothing elsewhere.
 desktop_free() {
     case ${SYS_WM:-openbox} in
-        i3) i3-msg "[id=$1] floating enable" >/dev/null ;;
+        i3) desktop_i3_command "$1" "floating enable" ;;
     esac
+}
+
+# desktop_i3_command ID COMMAND: an i3 command for the window, which changes its geometry; returns
+# once the window has been configured (or after 2 s, for a command that changed nothing).
+desktop_i3_command() {
+    local mark
+    mark=$(desk_print configures "$1")
+    i3-msg "[id=$1] $2" >/dev/null
+    desk wait-configured "$1" "$mark" 2 || true
 }
 
 # desktop_tile ID: tiles the window as the window manager's user would: i3 tiles it again, GNOME
@@ -111,7 +121,7 @@ desktop_free() {
 # tiling of its own, or where the key cannot reach it (see desktop_close_key).
 desktop_tile() {
     case ${SYS_WM:-openbox} in
-        i3) i3-msg "[id=$1] floating disable" >/dev/null ;;
+        i3) desktop_i3_command "$1" "floating disable" ;;
         mutter) sys_key "$1" super+Left ;;
         *) return 1 ;;
     esac
@@ -126,68 +136,45 @@ desktop_untile() {
     esac
 }
 
-# desktop_probe NAME GEOMETRY DEADLINE: maps a window of another program (xmessage, which takes
+# desktop_probe NAME GEOMETRY SECONDS: maps a window of another program (xmessage, which takes
 # the keyboard focus: KWin minimizes no other window) with that resource name, and waits until the
-# window manager has framed it or DEADLINE (sys_deadline) passes; sets DESKTOP_PROBE_PID, and
-# DESKTOP_PROBE_ID to its window, empty when it was not framed in time. The caller kills it.
+# window manager has framed it; sets DESKTOP_PROBE_PID, and DESKTOP_PROBE_ID to its window, empty
+# when it was not framed in time. The caller kills it.
 desktop_probe() {
-    local id=""
+    local end
+    end=$(sys_deadline "$3")
     xmessage -geometry "$2" -name "$1" probe >/dev/null 2>&1 &
     DESKTOP_PROBE_PID=$!
-    until [[ -n $id ]] && sys_wait_framed "$id" 0.1; do
-        sys_before "$3" || { id=""; break; }
-        id=$(xdotool search --classname "^$1\$" 2>/dev/null | head -1 || true)
-        sleep 0.05
-    done
-    DESKTOP_PROBE_ID=$id
+    DESKTOP_PROBE_ID=""
+    desk wait-find "$3" "instance=^$1\$" || return 0
+    local id=$DESK_REPLY
+    desk wait-framed "$id" "$(sys_left "$end")" && DESKTOP_PROBE_ID=$id
 }
 
-# desktop_iconifies: whether the window manager iconifies a window that asks to be (a tiling one
-# such as i3 has no iconic state). Learnt once per display from a window of another program.
-desktop_iconifies() {
-    if [[ -z ${SYS_ICONIFIES:-} ]]; then
-        local probe id end
-        SYS_ICONIFIES=no
-        end=$(sys_deadline 5)
-        desktop_probe orvanta-iconify-probe +0+0 "$end"
-        probe=$DESKTOP_PROBE_PID id=$DESKTOP_PROBE_ID
-        if [[ -n $id ]]; then
-            xdotool windowminimize "$id" 2>/dev/null || true
-            end=$(sys_deadline 2)
-            until xprop -id "$id" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'; do
-                sys_before "$end" || break
-                sleep 0.05
-            done
-            xprop -id "$id" WM_STATE 2>/dev/null | grep -q 'window state: Iconic' && SYS_ICONIFIES=yes
-        fi
-        kill "$probe" 2>/dev/null || true
-        wait "$probe" 2>/dev/null || true
-    fi
-    [[ $SYS_ICONIFIES == yes ]]
-}
+# desktop_iconifies: whether the window manager iconifies a window that asks to be, as it says in
+# the actions it supports (_NET_WM_ACTION_MINIMIZE); a tiling one such as i3 has no iconic state.
+desktop_iconifies() { desk supported _NET_WM_ACTION_MINIMIZE && [[ $DESK_REPLY == yes ]]; }
+
+# desktop_maximizes: whether the window manager maximizes windows, as it says (a tiling one does
+# not).
+desktop_maximizes() { desk supported _NET_WM_ACTION_MAXIMIZE_VERT && [[ $DESK_REPLY == yes ]]; }
 
 # desktop_raises: whether the window manager raises a window asked to (an activation and a raise
 # request, as task bars send); fluxbox ignores both. Learnt once per display from two windows of
-# another program.
+# another program, once the window manager has handled the requests.
 desktop_raises() {
     if [[ -z ${SYS_RAISES:-} ]]; then
-        local first second a b end
+        local first second a b
         SYS_RAISES=no
-        end=$(sys_deadline 5)
-        desktop_probe orvanta-raise-probe-a +0+0 "$end"
+        desktop_probe orvanta-raise-probe-a +0+0 5
         first=$DESKTOP_PROBE_PID a=$DESKTOP_PROBE_ID
-        desktop_probe orvanta-raise-probe-b +20+20 "$end"
+        desktop_probe orvanta-raise-probe-b +20+20 5
         second=$DESKTOP_PROBE_PID b=$DESKTOP_PROBE_ID
         if [[ -n $a && -n $b ]]; then
             desktop_free "$a"
             desktop_free "$b"
-            xdotool windowactivate "$a" 2>/dev/null || true
-            xdotool windowraise "$a" 2>/dev/null || true
-            until desktop_stacked_above "$a" "$b"; do
-                sys_before "$end" || break
-                sleep 0.05
-            done
-            desktop_stacked_above "$a" "$b" && SYS_RAISES=yes
+            desktop_raise "$a"
+            desk wait-above "$a" "$b" 0 && SYS_RAISES=yes
         fi
         kill "$first" "$second" 2>/dev/null || true
         wait "$first" "$second" 2>/dev/null || true
@@ -195,16 +182,17 @@ desktop_raises() {
     [[ $SYS_RAISES == yes ]]
 }
 
-# desktop_stacked_above A B: whether the window manager stacks A above B.
-desktop_stacked_above() {
-    local id n=0 pa=0 pb=0
-    for id in $(xprop -root _NET_CLIENT_LIST_STACKING | sed -n 's/.*# //p' | tr -d ,); do
-        n=$((n + 1))
-        ((id == $1)) && pa=$n
-        ((id == $2)) && pb=$n
-    done
-    ((pa && pb && pa > pb))
+# desktop_raise ID: the user brings the window to the front, as a task bar does: an activation
+# request, and a raise request for window managers that refuse to raise on an activation made just
+# after the user worked another window; returns once the window manager has handled both.
+desktop_raise() {
+    xdotool windowactivate "$1" 2>/dev/null || true
+    xdotool windowraise "$1" 2>/dev/null || true
+    desk wm-sync 5 || sys_log "the window manager did not answer a round trip within 5 s"
 }
+
+# desktop_stacked_above A B: whether the window manager stacks A above B.
+desktop_stacked_above() { desk wait-above "$1" "$2" 0; }
 
 # desktop_takes_test_input: whether the window manager sees the pointer and keys the tests inject
 # (XTEST). A Wayland compositor reads its own input devices; what is injected into XWayland

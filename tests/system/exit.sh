@@ -26,12 +26,15 @@ for case in "${CASES[@]}"; do
         sys_stop_clock
         continue
     fi
-    sleep 1.5 # past the first ticks: the clock is running, not starting
+    # Running, not starting: framed, and its hands drawn.
+    sys_wait_framed "$id" 5 || sys_log "$name: the window manager did not frame the clock within 5 s"
+    desk wait-pixels "$id" "$SYS_WORK/running.png" 3 dial:60 40 0 0 0 255 255 0 ||
+        sys_fail "$name: no hands drawn within 3 s of showing"
     eval "$action"
     sys_wait_clock_exit 3
     others=$(sys_windows '.' | grep -vx "$id" || true)
     if [[ -z $SYS_CLOCK_RC ]]; then
-        sys_fail "$name: the clock still runs 3 s later (active window: $(xdotool getactivewindow 2>/dev/null || echo none), focus: $(xdotool getwindowfocus 2>/dev/null || echo none), the clock's: $((id)))${others:+; windows open: $(for w in $others; do sys_caption "$w"; done | paste -sd ,)}"
+        sys_fail "$name: the clock still runs 3 s later (active window: $(desk_print active), focus: $(desk_print focus), the clock's: $id)${others:+; windows open: $(for w in $others; do sys_caption "$w"; done | paste -sd ,)}"
         sys_shot "$id" "${name// /-}" >/dev/null || true
         sys_stop_clock
     elif [[ $SYS_CLOCK_RC != 0 ]]; then

@@ -73,7 +73,8 @@ shoot_when_drawn() {
             break
         fi
         sys_before "$end" || break
-        sleep 0.2
+        # Looked at again once the window has changed.
+        desk wait-changed "$id" "$SYS_WORK/$name-next.png" "$(sys_left "$end")" all "$(desk_print digest "$png" all)" || true
     done
     printf -v "${name}_size" '%s' "$size"
     printf -v "${name}_png" '%s' "$png"
@@ -170,19 +171,9 @@ read -r _ _ _ saturday <<<"$(date_text late "$WEEKDAY_WINDOW")"
 
 # The user makes the window taller: the picture and the hands follow the new client size.
 xdotool windowsize "$late_id" 520 700
-end=$(sys_deadline 5)
-until [[ $(sys_client_size "$late_id") != "$late_size" ]]; do
-    sys_before "$end" || break
-    sleep 0.1
-done
-# The window manager applies the new size, then the clock corrects its width: wait until the
-# size holds still.
-end=$(sys_deadline 5)
-settled=""
-while [[ $settled != "$(sys_client_size "$late_id")" ]] && sys_before "$end"; do
-    settled=$(sys_client_size "$late_id")
-    sleep 0.5
-done
+# The window manager applies the new size, then the clock corrects its width.
+desk wait-client "$late_id" 5 h=700 || true
+sys_settle "$late_id" 5 >/dev/null || sys_log "the width rule did not settle within 5 s of the resize"
 before=$late_size
 shoot_when_drawn late "04:41:13"
 if [[ $late_size == "$before" ]]; then

@@ -16,7 +16,8 @@ box=$(sys_wait_window "^Erreur de l'application\$" 10) || {
 caption=$(sys_caption "$box")
 [[ $caption == "Erreur de l'application" ]] || sys_fail "box caption is \"$caption\""
 sys_shot "$box" box >/dev/null
-sleep 1 # a clock window shown late would be up by now
+# Once the program answers a ping from inside the box, whatever it showed before is up.
+desk ping "$box" 3 || sys_fail "the box does not answer a ping"
 clock=$(sys_windows '^Zovodivazora Orvanta$')
 [[ -z $clock ]] || sys_fail "a clock window is shown next to the failure box"
 sys_wait_clock_exit 0

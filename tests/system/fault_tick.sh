@@ -19,15 +19,16 @@ box=$(sys_wait_window '^VUDIDO Orvanta$' 5) || {
 caption=$(sys_caption "$box")
 [[ $caption == "VUDIDO Orvanta" ]] || sys_fail "box caption is \"$caption\""
 sys_shot "$box" box >/dev/null
-sleep 3
-boxes=$(sys_windows '^VUDIDO Orvanta$' | wc -l)
-if [[ $boxes == 1 ]]; then sys_pass "one box after 3 s"; else sys_fail "$boxes boxes after 3 s, expected 1"; fi
-logged=$(grep -cF "$MESSAGE" "$SYS_WORK/clock.stderr" || true)
-if ((logged >= 2)); then
-    sys_pass "$logged further failures on stderr"
+# Two more failing ticks while the box is open: both go to stderr.
+if sys_wait_lines "$SYS_WORK/clock.stderr" "$MESSAGE" 2 4; then
+    sys_pass "further failures on stderr while the box is open"
 else
-    sys_fail "$logged failures on stderr after 3 s with the box open, expected at least 2"
+    sys_fail "$(grep -cF "$MESSAGE" "$SYS_WORK/clock.stderr" || true) failures on stderr 4 s after the box opened, expected at least 2"
 fi
+# The clock has handled whatever came before its answer to a ping: a second box would be up.
+desk ping "$box" 3 || true
+boxes=$(sys_windows '^VUDIDO Orvanta$' | wc -l)
+if [[ $boxes == 1 ]]; then sys_pass "one box after two more failing ticks"; else sys_fail "$boxes boxes after two more failing ticks, expected 1"; fi
 
 sys_key "$box" Return
 sys_wait_gone "$box" 3 || sys_fail "the box is still shown 3 s after Return"

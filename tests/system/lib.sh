@@ -3,6 +3,11 @@
 # pixel by pixel. Sourced by each test script; every helper that waits has its own time limit and
 # everything started here is killed when the script ends, however it ends. Set ORVANTA_SYSTEST_KEEP
 # to keep the screenshots of a passing run too.
+#
+# What the tests ask of the display goes to one process, the desk driver (tools/deskdriver, named
+# by ORVANTA_DESKDRIVER), which keeps its connection to the X server for the whole test and waits
+# for the server's events: starting a program for every question and asking again every few
+# milliseconds would cost more than the clock itself.
 
 set -euo pipefail
 
@@ -14,6 +19,10 @@ SYS_CLOCK_PID=""
 SYS_CLOCK_RC=""
 SYS_WM=""         # the window manager of the display (see desktops.sh)
 SYS_DIALPROBE=${SYS_ARGS[1]:-} # the dial probe, the second argument of the tests that need one
+SYS_DESK_PID=""   # the desk driver, once the display is up
+SYS_DESK_TO=""    # the pipes to and from it
+SYS_DESK_FROM=""
+DESK_REPLY=""     # what the desk driver answered last
 
 source "$(dirname "${BASH_SOURCE[0]}")/desktops.sh"
 
@@ -38,7 +47,7 @@ sys_pass() { printf 'ok: %s\n' "$*"; }
 # reaped yet still answers kill -0).
 sys_alive() {
     local stat
-    stat=$(cat "/proc/$1/stat" 2>/dev/null) || return 1
+    { read -r stat <"/proc/$1/stat"; } 2>/dev/null || return 1
     stat=${stat##*) }
     [[ ${stat%% *} != Z ]]
 }
@@ -46,6 +55,7 @@ sys_alive() {
 sys_end() {
     local rc=$?
     trap - EXIT INT TERM HUP
+    sys_desk_stop
     # Last started first: the clock goes before its window manager and display.
     # Window managers, X servers and the session bus run in process groups of their own (see
     # sys_spawn): the whole group goes, with whatever they started (XWayland, bus services).
@@ -91,24 +101,48 @@ sys_begin() {
     # shellcheck disable=SC2064 # the deadline is meant to be expanded now
     trap "sys_die 'stopped by a signal (deadline of $2 s reached, or interrupted)'" INT TERM HUP
     local tool
-    for tool in Xvfb xdotool xprop xwininfo xclock import convert identify od; do
+    for tool in Xvfb xdotool; do
         command -v "$tool" >/dev/null || sys_die "$tool is not installed (scripts/run-tests installs it)"
     done
-    # Own runtime and settings folders: no warning about a missing runtime folder, and no user
-    # configuration (window manager key bindings, Qt settings) can change what the tests see.
-    export XDG_RUNTIME_DIR=$SYS_WORK/runtime XDG_CONFIG_HOME=$SYS_WORK/config
+    # Own home, runtime and settings folders: no warning about a missing runtime folder, no user
+    # configuration (window manager key bindings, Qt settings) can change what the tests see, and
+    # what the window managers write of their own stays in the scratch folder.
+    export HOME=$SYS_WORK/home XDG_RUNTIME_DIR=$SYS_WORK/runtime XDG_CONFIG_HOME=$SYS_WORK/config
     export XDG_CACHE_HOME=$SYS_WORK/cache XDG_DATA_HOME=$SYS_WORK/data
     mkdir -m 700 "$XDG_RUNTIME_DIR"
-    mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
+    mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME"
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM LANGUAGE SESSION_MANAGER
     local locale_var
     for locale_var in $(compgen -e | grep '^LC_' || true); do unset "$locale_var"; done
 }
 
-# Monotonic seconds with milliseconds, for deadlines.
-sys_now() { awk '{ print $1 }' /proc/uptime; }
-sys_before() { awk -v now="$(sys_now)" -v end="$1" 'BEGIN { exit !(now < end) }'; }
-sys_deadline() { awk -v now="$(sys_now)" -v s="$1" 'BEGIN { printf "%.2f", now + s }'; }
+# Seconds with microseconds, for deadlines and durations (the shell's own clock: no process is
+# started to read it).
+sys_now() { printf '%s\n' "$EPOCHREALTIME"; }
+sys_micros() { local t=${1:-$EPOCHREALTIME}; t=${t/./}; echo $((10#$t)); }
+sys_deadline() {
+    local s=$1 whole frac
+    whole=${s%.*} frac=${s#"$whole"}
+    frac=${frac#.}000000
+    echo $(($(sys_micros) + 10#${whole:-0} * 1000000 + 10#${frac:0:6}))
+}
+sys_before() { (($(sys_micros) < $1)); }
+# sys_later T0 SECONDS: the time SECONDS (whole) after T0 (a sys_now reading), as sys_now gives it.
+sys_later() {
+    local t=$(($(sys_micros "$1") + $2 * 1000000))
+    printf '%d.%06d\n' $((t / 1000000)) $((t % 1000000))
+}
+# sys_left DEADLINE: seconds left until the deadline, at least 0.
+sys_left() {
+    local left=$(($1 - $(sys_micros)))
+    ((left > 0)) || left=0
+    printf '%d.%06d\n' $((left / 1000000)) $((left % 1000000))
+}
+# sys_elapsed T0: seconds since T0 (a sys_now reading), with two decimals.
+sys_elapsed() {
+    local d=$(($(sys_micros) - $(sys_micros "$1")))
+    printf '%d.%02d\n' $((d / 1000000)) $((d % 1000000 / 10000))
+}
 
 # A private X server on the first free display number (the server picks it and reports it), and
 # the window manager named by ORVANTA_WM (openbox by default; see desktops.sh). Other X servers
@@ -116,6 +150,7 @@ sys_deadline() { awk -v now="$(sys_now)" -v s="$1" 'BEGIN { printf "%.2f", now +
 # started. A Wayland session brings its own X server (XWayland) instead.
 sys_start_display() {
     SYS_WM=${ORVANTA_WM:-openbox}
+    sys_desk_stop
     sys_start_bus
     desktop_label "$SYS_WM" >/dev/null || sys_die "unknown window manager ORVANTA_WM=$SYS_WM"
     local tool attempt
@@ -128,6 +163,7 @@ sys_start_display() {
         else
             sys_try_display "$attempt" && return 0
         fi
+        sys_desk_stop
         sys_log "display attempt $attempt failed, trying another one"
     done
     sys_die "no usable display with $SYS_WM (see the logs in $SYS_WORK)"
@@ -176,10 +212,12 @@ sys_try_display() {
     end=$(sys_deadline 15)
     while [[ ! -s $numfile ]]; do
         sys_alive "$xvfb" && sys_before "$end" || return 1
-        sleep 0.05
+        sleep 0.02
     done
-    DISPLAY=":$(tr -dc 0-9 <"$numfile")"
+    DISPLAY=":$(<"$numfile")"
+    DISPLAY=${DISPLAY//[^:0-9]/}
     export DISPLAY
+    sys_desk_start || return 1
     sys_bus_environment DISPLAY
     desktop_launch "$SYS_WM" "$SYS_WORK/$SYS_WM-$1.log"
     wm=$SYS_SPAWNED
@@ -209,8 +247,59 @@ sys_try_wayland() {
     # As in a desktop session, both displays are set; the clock chooses X11 through XWayland.
     export WAYLAND_DISPLAY DISPLAY=$number XAUTHORITY=$auth XDG_SESSION_TYPE=wayland
     sys_bus_environment DISPLAY XAUTHORITY WAYLAND_DISPLAY XDG_SESSION_TYPE
+    # mutter starts XWayland when the first X client connects, and the driver is that client.
+    sys_desk_start || { kill -- "-$pid" 2>/dev/null || true; return 1; }
     desktop_wait_managed "$pid" 30 || { kill -- "-$pid" 2>/dev/null || true; return 1; }
 }
+
+# The desk driver on the display just started, as a coprocess.
+sys_desk_start() {
+    local driver=${ORVANTA_DESKDRIVER:-}
+    [[ -x $driver ]] || sys_die "no desk driver: ORVANTA_DESKDRIVER must name tools/deskdriver/deskdriver of the build (CTest sets it)"
+    coproc SYS_DESK { exec "$driver" 2>>"$SYS_WORK/deskdriver.log"; }
+    SYS_PIDS+=("$SYS_DESK_PID")
+    # Copies of the coprocess's pipes: the shell closes its own in the subshells of a pipeline.
+    exec {SYS_DESK_TO}>&"${SYS_DESK[1]}" {SYS_DESK_FROM}<&"${SYS_DESK[0]}"
+    desk screen >/dev/null 2>&1 || return 1
+}
+
+sys_desk_stop() {
+    [[ -n $SYS_DESK_PID ]] || return 0
+    exec {SYS_DESK_TO}>&- {SYS_DESK_FROM}<&-
+    kill "$SYS_DESK_PID" 2>/dev/null || true
+    wait "$SYS_DESK_PID" 2>/dev/null || true
+    SYS_DESK_PID=""
+}
+
+# desk COMMAND ARG...: one question to the desk driver (see tools/deskdriver/deskdriver.cpp for the
+# commands). Leaves the answer's values in DESK_REPLY; succeeds on "ok", fails on "no" (a wait
+# that ran out, a window that is gone), and stops the test on a command the driver rejects.
+desk() {
+    [[ -n $SYS_DESK_PID ]] || sys_die "desk $1: the desk driver is not running (no display started)"
+    local IFS=$'\x1f' answer
+    printf '%s\n' "$*" >&"$SYS_DESK_TO" ||
+        sys_die "desk $1: the desk driver has gone (see $SYS_WORK/deskdriver.log)"
+    IFS= read -r -u "$SYS_DESK_FROM" answer ||
+        sys_die "desk $1: the desk driver has gone (see $SYS_WORK/deskdriver.log)"
+    case $answer in
+        ok) DESK_REPLY="" ;;
+        "ok "*) DESK_REPLY=${answer#ok } ;;
+        no) DESK_REPLY="" && return 1 ;;
+        "no "*) DESK_REPLY=${answer#no } && return 1 ;;
+        *) sys_die "desk $*: ${answer#error }" ;;
+    esac
+}
+
+# desk_print COMMAND ARG...: the same, printing the values.
+desk_print() {
+    local rc=0
+    desk "$@" || rc=$?
+    printf '%s\n' "$DESK_REPLY"
+    return "$rc"
+}
+
+# sys_wait_lines FILE TEXT COUNT SECONDS: waits until the file has COUNT lines holding TEXT.
+sys_wait_lines() { desk wait-lines "$4" "$1" "$2" "$3"; }
 
 # The preload library that fakes the wall clock.
 sys_faketime_lib() {
@@ -225,10 +314,18 @@ SYS_FONTS_CONF=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/fonts.conf
 
 # sys_start_clock [VAR=value ...] BINARY [ARGS ...]: starts the clock in the background with
 # LANG=C, TZ=UTC and the fonts of fonts.conf unless given otherwise; its stderr goes to
-# $SYS_WORK/clock.stderr.
+# $SYS_WORK/clock.stderr, and what the clock with the test hooks tells of itself (the date written,
+# the width rule's verdicts, the hands drawn; see shell/testhooks.h) to $SYS_TRACE, a fresh file
+# for every start.
 sys_start_clock() {
     SYS_CLOCK_RC=""
-    env LANG=C TZ=UTC FONTCONFIG_FILE="$SYS_FONTS_CONF" "$@" >"$SYS_WORK/clock.stdout" 2>"$SYS_WORK/clock.stderr" &
+    SYS_TRACE=$SYS_WORK/trace
+    # Emptied here, not by the child's redirection, which may come after the next question.
+    : >"$SYS_TRACE"
+    : >"$SYS_WORK/clock.stdout"
+    : >"$SYS_WORK/clock.stderr"
+    env LANG=C TZ=UTC FONTCONFIG_FILE="$SYS_FONTS_CONF" ORVANTA_TEST_TRACE="$SYS_TRACE" \
+        "$@" >>"$SYS_WORK/clock.stdout" 2>>"$SYS_WORK/clock.stderr" &
     SYS_CLOCK_PID=$!
     SYS_PIDS+=("$SYS_CLOCK_PID")
 }
@@ -245,15 +342,20 @@ sys_start_clock_at() {
 # sys_wait_clock_exit SECONDS: waits for the clock to end; sets SYS_CLOCK_RC (empty if it is
 # still running when the time is up).
 sys_wait_clock_exit() {
-    local end
-    end=$(sys_deadline "$1")
     SYS_CLOCK_RC=""
-    while sys_alive "$SYS_CLOCK_PID"; do
-        sys_before "$end" || return 0
-        sleep 0.05
-    done
     local rc=0
-    wait "$SYS_CLOCK_PID" || rc=$?
+    if sys_alive "$SYS_CLOCK_PID"; then
+        # Whichever ends first: the clock, or a timer holding none of the test's output open.
+        local timer finished=""
+        sleep "$1" </dev/null >/dev/null 2>&1 &
+        timer=$!
+        wait -n -p finished "$SYS_CLOCK_PID" "$timer" || rc=$?
+        kill "$timer" 2>/dev/null || true
+        wait "$timer" 2>/dev/null || true
+        [[ $finished == "$SYS_CLOCK_PID" ]] || return 0
+    else
+        wait "$SYS_CLOCK_PID" 2>/dev/null || rc=$?
+    fi
     SYS_CLOCK_RC=$rc
 }
 
@@ -264,136 +366,121 @@ sys_stop_clock() {
 }
 
 # Visible windows whose caption matches the extended regular expression, one id a line.
-sys_windows() { xdotool search --onlyvisible --name "$1" 2>/dev/null || true; }
+sys_windows() {
+    desk find "name=$1" || true
+    [[ -z $DESK_REPLY ]] || printf '%s\n' ${DESK_REPLY}
+}
 
 # Visible windows of the clock process whose caption matches, one id a line.
 sys_own_windows() {
-    xdotool search --all --onlyvisible --pid "$SYS_CLOCK_PID" --name "$1" 2>/dev/null || true
+    desk find "name=$1" "pid=$SYS_CLOCK_PID" || true
+    [[ -z $DESK_REPLY ]] || printf '%s\n' ${DESK_REPLY}
 }
 
 # sys_wait_window REGEX SECONDS [own]: prints the id of the first visible window so captioned;
 # with "own", only among the clock process's windows.
 sys_wait_window() {
-    local end ids
-    end=$(sys_deadline "$2")
-    while :; do
-        if [[ ${3:-} == own ]]; then ids=$(sys_own_windows "$1"); else ids=$(sys_windows "$1"); fi
-        [[ -n $ids ]] && { echo "${ids%%$'\n'*}"; return 0; }
-        sys_before "$end" || return 1
-        sleep 0.05
-    done
+    if [[ ${3:-} == own ]]; then
+        desk wait-find "$2" "name=$1" "pid=$SYS_CLOCK_PID" || return 1
+    else
+        desk wait-find "$2" "name=$1" || return 1
+    fi
+    echo "$DESK_REPLY"
 }
 
 # sys_viewable ID: whether the window exists and is mapped.
-sys_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+sys_viewable() { desk viewable "$1" && [[ $DESK_REPLY == yes ]]; }
 
 # sys_wait_gone ID SECONDS: succeeds once the window is no longer mapped.
-sys_wait_gone() {
-    local end
-    end=$(sys_deadline "$2")
-    while sys_viewable "$1"; do
-        sys_before "$end" || return 1
-        sleep 0.05
-    done
-}
+sys_wait_gone() { desk wait-gone "$1" "$2"; }
 
 # The caption as the window manager reads it (UTF-8 name, else the legacy name).
-sys_caption() {
-    local line
-    line=$(xprop -id "$1" _NET_WM_NAME 2>/dev/null | grep ' = ' ||
-        xprop -id "$1" WM_NAME 2>/dev/null | grep ' = ' || true)
-    line=${line#*= \"}
-    printf '%s\n' "${line%\"}"
-}
+sys_caption() { desk_print caption "$1"; }
 
 # "WIDTH HEIGHT" of the window's client area.
 sys_client_size() {
-    xwininfo -id "$1" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w, h }'
+    local w h
+    desk client "$1" || return 1
+    read -r _ _ w h <<<"$DESK_REPLY"
+    echo "$w $h"
+}
+
+# "X Y W H": the client area on the screen.
+sys_client() { desk_print client "$1"; }
+
+# "X Y W H": the window with the frame the window manager drew around it.
+sys_outer() { desk_print outer "$1"; }
+
+# sys_wait_outer ID SECONDS "L T W H": waits until the window with its frame is there (a window
+# manager may animate a window on its way, as openbox does when it restores one); fails when it
+# is not within SECONDS.
+sys_wait_outer() {
+    local x y w h
+    read -r x y w h <<<"$3"
+    desk wait-outer "$1" "$2" "x=$x" "y=$y" "w=$w" "h=$h"
 }
 
 # The window's ancestor just below the root: the window manager's frame around it, or the window
 # itself where nothing reparents it.
-sys_toplevel() {
-    local id=$1 parent root
-    root=$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')
-    while parent=$(xwininfo -id "$id" -children 2>/dev/null | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p') &&
-        [[ -n $parent && $parent != "$root" ]]; do
-        id=$parent
-    done
-    echo "$id"
-}
+sys_toplevel() { desk_print toplevel "$1"; }
 
 # sys_wait_framed ID SECONDS: waits until the window manager has taken the window: it is in the
 # normal state (WM_STATE) and inside a frame of the window manager's.
-sys_wait_framed() {
-    local end
-    end=$(sys_deadline "$2")
-    until xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Normal' &&
-        [[ $(sys_toplevel "$1") != "$(printf '0x%x' "$1")" ]]; do
-        sys_before "$end" || return 1
-        sleep 0.05
-    done
-}
+sys_wait_framed() { desk wait-framed "$1" "$2"; }
 
 # "LEFT RIGHT TOP BOTTOM": the widths of the window manager's frame around the window
 # (_NET_FRAME_EXTENTS), or of the frame window where the window manager does not set them.
-sys_frame() {
-    local line
-    line=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | grep ' = ' || true)
-    if [[ -n $line ]]; then
-        line=${line#*= }
-        echo "${line//,/}"
-        return
-    fi
-    local top c f
-    top=$(sys_toplevel "$1")
-    read -r -a c <<<"$(xwininfo -id "$1" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
-        /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print x, y, w, h }')"
-    read -r -a f <<<"$(xwininfo -id "$top" | awk '/Absolute upper-left X:/ { x = $4 } /Absolute upper-left Y:/ { y = $4 }
-        /^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print x, y, w, h }')"
-    echo "$((c[0] - f[0])) $((f[0] + f[2] - c[0] - c[2])) $((c[1] - f[1])) $((f[1] + f[3] - c[1] - c[3]))"
+sys_frame() { desk_print frame "$1"; }
+
+# "W H" of the screen.
+sys_screen() { desk_print screen; }
+
+# sys_wm_state ID: Normal, Iconic, Withdrawn, or nothing when the window has no WM_STATE.
+sys_wm_state() { desk_print wm-state "$1"; }
+
+# sys_net_state ID: the window's _NET_WM_STATE atoms, space-separated.
+sys_net_state() { desk_print atoms "$1" _NET_WM_STATE; }
+sys_has_state() { desk atoms "$1" _NET_WM_STATE && [[ " $DESK_REPLY " == *" $2 "* ]]; }
+
+# sys_stacked_above A B: whether the window manager stacks A above B.
+sys_stacked_above() { desk wait-above "$1" "$2" 0; }
+
+# sys_settle ID [SECONDS] [height=H tolerance=N]: waits until the clock's width rule has looked
+# at the size its window has now and asks for nothing more (its verdicts in $SYS_TRACE);
+# prints the outer geometry "LEFT TOP W H". With a height, waits for an outer height within the
+# tolerance of it too: a window manager that resizes only when a drag ends. Fails, printing the
+# last geometry, when that does not come in time (5 s by default).
+sys_settle() {
+    local id=$1 limit=${2:-5}
+    shift $(($# > 1 ? 2 : 1))
+    local rc=0
+    desk settle "$id" "$limit" "$SYS_TRACE" "$@" || rc=$?
+    echo "${DESK_REPLY%% (*}"
+    return "$rc"
 }
 
-# sys_shot ID NAME: screenshot of the window's client area into $SYS_WORK/NAME.png; also keeps a
-# raw RGB copy for pixel reads. Prints the PNG's path.
+# sys_shot ID NAME: screenshot of the window's client area into $SYS_WORK/NAME.png. Prints the
+# PNG's path.
 sys_shot() {
     local png=$SYS_WORK/$2.png
-    import -window "$1" "png:$png" 2>"$SYS_WORK/import.log" ||
-        sys_die "screenshot of window $1 failed (see $SYS_WORK/import.log)"
-    convert "$png" -depth 8 "rgb:$png.rgb"
+    desk shot "$1" "$png" || sys_die "screenshot of window $1 failed: $DESK_REPLY"
     echo "$png"
 }
 
-# sys_pixel PNG X Y: "R G B" of one pixel of a screenshot taken by sys_shot.
-sys_pixel() {
-    local width
-    width=$(identify -format '%w' "$1")
-    od -An -tu1 -j $((($3 * width + $2) * 3)) -N3 "$1.rgb" | awk '{ print $1, $2, $3 }'
-}
+# sys_pixel PNG X Y: "R G B" of one pixel of a screenshot.
+sys_pixel() { desk_print pixel "$1" "$2" "$3"; }
 
 # sys_has_colour PNG X Y "R G B" RADIUS: whether that colour occurs within RADIUS pixels (a square)
 # of (X, Y); a one-pixel line may be rasterised half a pixel either side of the exact line.
 sys_has_colour() {
-    local side=$((2 * $5 + 1))
-    convert "$1" -crop "${side}x${side}+$(($2 - $5))+$(($3 - $5))" +repage -depth 8 rgb:- |
-        od -An -v -tu1 -w3 | awk -v c="$4" '$1 " " $2 " " $3 == c { found = 1 } END { exit !found }'
+    # shellcheck disable=SC2086 # the colour is three numbers
+    desk near "$1" "$2" "$3" $4 "$5" && [[ $DESK_REPLY == yes ]]
 }
 
 # sys_dark_region PNG X0 Y0 X1 Y1: what dark pixels (grey below 100) the inclusive rectangle holds,
 # as "COUNT LEFTMOST RIGHTMOST MASK" where MASK is a checksum of the dark/light pattern; columns are
 # relative to X0, and -1 -1 when there is nothing dark.
-sys_dark_region() {
-    local w=$(($4 - $2 + 1)) h=$(($5 - $3 + 1))
-    convert "$1" -crop "${w}x${h}+$2+$3" +repage -colorspace gray -depth 8 gray:- |
-        od -An -v -tu1 -w1 |
-        awk -v w="$w" '
-            { col = (NR - 1) % w; dark = $1 < 100; mask = mask (dark ? "#" : ".")
-              if (dark) { n++; if (lo == "" || col < lo) lo = col; if (hi == "" || col > hi) hi = col } }
-            END { if (n == 0) { lo = -1; hi = -1 }
-                  # A cheap checksum keeps the line short; only equality is ever asked of it.
-                  s = 0; for (i = 1; i <= length(mask); i++) s = (s * 31 + (substr(mask, i, 1) == "#" ? 7 : 3)) % 1000000007
-                  print n + 0, lo, hi, s }'
-}
+sys_dark_region() { desk_print dark "$@"; }
 
 # sys_dial ARGS...: what the clock's own arithmetic gives (see tools/dialprobe/dialprobe.cpp), so the
 # tests measure against the program rather than a copy of its numbers.
@@ -405,11 +492,11 @@ sys_dial() {
 # sys_picture_box CLIENT_W CLIENT_H PX0 PY0 PX1 PY1: the client rectangle that shows the inclusive
 # face-picture rectangle (the picture stretched to the client, nearest neighbour).
 sys_picture_box() {
-    local pw ph
+    local pw ph cw=$1 ch=$2
     read -r _ _ pw ph <<<"$(sys_dial --design)"
-    awk -v cw="$1" -v ch="$2" -v x0="$3" -v y0="$4" -v x1="$5" -v y1="$6" -v pw="$pw" -v ph="$ph" '
-        function ceil(v) { return v == int(v) ? v : int(v) + 1 }
-        BEGIN { print ceil(x0 * cw / pw), ceil(y0 * ch / ph), ceil((x1 + 1) * cw / pw) - 1, ceil((y1 + 1) * ch / ph) - 1 }'
+    # From ceil(p0 * cw / pw) to ceil((p1 + 1) * cw / pw) - 1, in whole numbers.
+    echo $((($3 * cw + pw - 1) / pw)) $((($4 * ch + ph - 1) / ph)) \
+        $(((($5 + 1) * cw + pw - 1) / pw - 1)) $(((($6 + 1) * ch + ph - 1) / ph - 1))
 }
 
 # sys_close_key ID KEY: presses KEY, a window manager's binding that closes window ID (see
@@ -419,29 +506,13 @@ sys_picture_box() {
 # happens); the key is then pressed again, up to three times in all, and only ever when the
 # window itself got the key. Fails when the window is still there.
 sys_close_key() {
-    local keys=$SYS_WORK/close-key.log try xev end
-    # What xev prints for a press of the key itself (the last part of KEY, without modifiers).
-    local pressed="keysym 0x[0-9a-f]*, ${2##*+})"
+    local try mark key=${2##*+}
     for try in 1 2 3; do
-        xev -id "$1" -event keyboard -event property >"$keys" 2>&1 &
-        xev=$!
-        # xev listens once it sees a change it did not make itself.
-        end=$(sys_deadline 5)
-        until grep -q _ORVANTA_LISTENING "$keys"; do
-            xprop -id "$1" -f _ORVANTA_LISTENING 8s -set _ORVANTA_LISTENING "$try" 2>/dev/null || break
-            sys_before "$end" || break
-            sleep 0.05
-        done
+        desk key-presses "$1" "$key" || return 0
+        mark=$DESK_REPLY
         sys_key "$1" "$2"
-        end=$(sys_deadline 3)
-        while sys_viewable "$1" && ! grep -A2 '^KeyPress event' "$keys" | grep -q "$pressed" &&
-            sys_before "$end"; do
-            sleep 0.05
-        done
-        kill "$xev" 2>/dev/null || true
-        wait "$xev" 2>/dev/null || true
-        sys_viewable "$1" || return 0
-        grep -A2 '^KeyPress event' "$keys" | grep -q "$pressed" || return 1
+        desk wait-closed "$1" 3 "$key" "$mark" && return 0
+        [[ $DESK_REPLY == key* ]] || return 1
         sys_log "the window itself got $2 (press $try): the window manager did not take it"
     done
     return 1
@@ -454,14 +525,11 @@ sys_close_key() {
 # takes it itself, as Qt's do, may be slow to): the key waits, up to 5 s, until the window is
 # framed, reported active and holds the focus. Where that never comes, it is pressed anyway.
 sys_key() {
-    local end
-    end=$(sys_deadline 5)
+    local try
     sys_wait_framed "$1" 5 || true
-    until xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1" >/dev/null 2>&1
-          (($(xdotool getactivewindow 2>/dev/null || echo 0) == $1)) &&
-          (($(xdotool getwindowfocus 2>/dev/null || echo 0) == $1)); do
-        sys_before "$end" || break
-        sleep 0.1
+    for try in 1 2 3; do
+        xdotool windowactivate --sync "$1" >/dev/null 2>&1 || xdotool windowfocus --sync "$1" >/dev/null 2>&1 || true
+        desk wait-focus "$1" 1.7 && break
     done
     xdotool key --clearmodifiers "$2"
 }

@@ -22,30 +22,33 @@ id=$(sys_wait_window '^Zovodivazora Orvanta$' 10) || {
     exit 1
 }
 
-size=$(sys_client_size "$id")
-end=$(sys_deadline 4)
-while :; do
-    png=$(sys_shot "$id" before)
-    read -r count lo hi day <<<"$(date_text "$png" "$DAY_WINDOW")"
-    ((count > 0)) && break
-    sys_before "$end" || { sys_fail "no day shown within 4 s ($png)"; exit 1; }
-    sleep 0.2
-done
-read -r _ _ _ weekday <<<"$(date_text "$png" "$WEEKDAY_WINDOW")"
+# date_shot NAME SECONDS PREDICATE: screenshots until PREDICATE (a function reading COUNT LO HI DAY
+# WEEKDAY) holds, each time the window has changed; fails when the time runs out.
+date_shot() {
+    local end digest=none
+    end=$(sys_deadline "$2")
+    while :; do
+        size=$(sys_client_size "$id")
+        png=$(sys_shot "$id" "$1")
+        read -r count lo hi day <<<"$(date_text "$png" "$DAY_WINDOW")"
+        read -r _ _ _ weekday_now <<<"$(date_text "$png" "$WEEKDAY_WINDOW")"
+        "$3" && return 0
+        sys_before "$end" || return 1
+        digest=$(desk_print digest "$png" all)
+        desk wait-changed "$id" "$SYS_WORK/$1-next.png" "$(sys_left "$end")" all "$digest" || true
+    done
+}
+
+shown() { ((count > 0)); }
+turned() { ((count > 0 && hi - lo + 1 < width)) && [[ $weekday_now != "$weekday" ]]; }
+
+date_shot before 4 shown || { sys_fail "no day shown within 4 s ($png)"; exit 1; }
+weekday=$weekday_now
 width=$((hi - lo + 1))
 
 # Past midnight the day must turn from two digits to one, and the weekday change.
-end=$(sys_deadline 10)
-while :; do
-    size=$(sys_client_size "$id")
-    png=$(sys_shot "$id" after)
-    read -r count lo hi newday <<<"$(date_text "$png" "$DAY_WINDOW")"
-    read -r _ _ _ newweekday <<<"$(date_text "$png" "$WEEKDAY_WINDOW")"
-    ((count > 0 && hi - lo + 1 < width)) && [[ $newweekday != "$weekday" ]] && break
-    sys_before "$end" || {
-        sys_fail "10 s after 31 March (day $width px wide) the date has not turned: day $((hi - lo + 1)) px wide, weekday $([[ $newweekday == "$weekday" ]] && echo unchanged || echo changed) ($png)"
-        exit 1
-    }
-    sleep 0.3
-done
+if ! date_shot after 10 turned; then
+    sys_fail "10 s after 31 March (day $width px wide) the date has not turned: day $((hi - lo + 1)) px wide, weekday $([[ $weekday_now == "$weekday" ]] && echo unchanged || echo changed) ($png)"
+    exit 1
+fi
 sys_pass "the date turned from 31 to 1 at midnight"

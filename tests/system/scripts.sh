@@ -34,30 +34,17 @@ readonly WHEN="2026-03-04 10:08:37"
 readonly WEEKDAY_WINDOW="231 254 258 269" DAY_WINDOW="281 254 301 269"
 readonly LINE_TOP=255 LINE_BOTTOM=270 WEEKDAY_X=234
 
-# The face picture's pixels, "R G B" a line, row by row.
-convert "$FACE" -depth 8 rgb:- | od -An -v -tu1 -w3 >"$SYS_WORK/face.txt"
-read -r FACE_W FACE_H <<<"$(identify -format '%w %h' "$FACE")"
+read -r _ _ FACE_W _ <<<"$(sys_dial --design)"
 
-# outside_the_line PNG CLIENT_W CLIENT_H: the screenshot's pixels that show picture pixels around
-# the date's line, compared with the picture: rows 246 to 279 outside the line from the weekday
-# window's left rim to the picture's right edge, and within the line left of the weekday's
-# place. Prints the number that differ and the first of them.
+# outside_the_line PNG: the screenshot's pixels that show picture pixels around the date's line,
+# compared with the picture: rows 246 to 279 outside the line from the weekday window's left rim
+# to the picture's right edge, and within the line left of the weekday's place. Prints the number
+# that differ and the first of them.
 outside_the_line() {
-    od -An -v -tu1 -w3 "$1.rgb" |
-        awk -v cw="$2" -v ch="$3" -v fw="$FACE_W" -v fh="$FACE_H" -v top="$LINE_TOP" -v bottom="$LINE_BOTTOM" \
-            -v startx="$WEEKDAY_X" -v face="$SYS_WORK/face.txt" '
-            BEGIN { i = 0; while ((getline line < face) > 0) picture[i++] = line }
-            {
-                n = NR - 1; cx = n % cw; cy = int(n / cw)
-                # The picture pixel under the centre of the client pixel, as the clock stretches it.
-                px = int((2 * cx + 1) * fw / (2 * cw)); py = int((2 * cy + 1) * fh / (2 * ch))
-                if (py < 246 || py > 279 || px < 226) next
-                if (py >= top && py <= bottom && px >= startx) next
-                want = picture[py * fw + px]; got = $0
-                gsub(/^ +| +$/, "", want); gsub(/ +/, " ", want); gsub(/^ +| +$/, "", got); gsub(/ +/, " ", got)
-                if (got != want) { if (!bad++) first = sprintf("picture (%d,%d) shows %s, expected %s", px, py, got, want) }
-            }
-            END { print bad + 0, first }'
+    local differing first
+    read -r differing _ first <<<"$(desk_print picture-differ "$1" "$FACE" 226 246 $((FACE_W - 1)) 279 \
+        "except=$WEEKDAY_X,$LINE_TOP,$((FACE_W - 1)),$LINE_BOTTOM")"
+    echo "$differing $first"
 }
 
 for entry in "${LOCALES[@]}"; do
@@ -82,15 +69,16 @@ for entry in "${LOCALES[@]}"; do
         ((weekday_ink > 0 && day_ink > 0)) && [[ $current == "$previous" ]] && break
         previous=$current
         sys_before "$end" || break
-        sleep 0.3
+        # Without text yet, looked at again once the window has changed; with text, at once.
+        ((weekday_ink > 0 && day_ink > 0)) ||
+            desk wait-changed "$id" "$SYS_WORK/$script-next.png" "$(sys_left "$end")" all "$(desk_print digest "$png" all)" || true
     done
     if ((weekday_ink > 0 && day_ink > 0)); then
         sys_pass "$script ($locale): the weekday and the day are written"
     else
         sys_fail "$script ($locale): no text in the weekday window ($weekday_ink dark pixels) or the day window ($day_ink) within 8 s ($png)"
     fi
-    # shellcheck disable=SC2086
-    read -r differing first <<<"$(outside_the_line "$png" $size)"
+    read -r differing first <<<"$(outside_the_line "$png")"
     if ((differing == 0)); then
         sys_pass "$script ($locale): frame lines and face around the date untouched"
     else

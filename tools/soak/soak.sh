@@ -4,8 +4,8 @@
 # for CI, which runs an hour-long version of the same test (tests/robustness/soak.sh).
 #
 # usage: tools/soak/soak.sh [BUILD_DIR]
-# BUILD_DIR is a build with BUILD_TESTING=ON and ORVANTA_TEST_SEAMS=ON (default: build-tests, as
-# scripts/run-tests makes it, or `cmake --preset tests && cmake --build --preset tests`).
+# BUILD_DIR is a build with BUILD_TESTING=ON, which holds the clock with the test hooks (default:
+# build-tests, as scripts/run-tests makes it, or `cmake --preset tests && cmake --build --preset tests`).
 # The environment can override ORVANTA_SOAK_FROM, ORVANTA_SOAK_MINUTES, ORVANTA_SOAK_RATE and
 # ORVANTA_SOAK_RSS_KIB (see tests/robustness/soak.sh).
 set -euo pipefail
@@ -14,4 +14,5 @@ build=$(cd "${1:-$root/build-tests}" && pwd)
 export ORVANTA_SOAK_FROM=${ORVANTA_SOAK_FROM:-2026-02-27 12:00:00}
 export ORVANTA_SOAK_MINUTES=${ORVANTA_SOAK_MINUTES:-2880}
 export ORVANTA_SOAK_RSS_KIB=${ORVANTA_SOAK_RSS_KIB:-2048}
-exec bash "$root/tests/robustness/soak.sh" "$build/app/orvanta" "$build/tools/dialprobe/dialprobe"
+export ORVANTA_DESKDRIVER=$build/tools/deskdriver/deskdriver
+exec bash "$root/tests/robustness/soak.sh" "$build/app/tested/orvanta" "$build/tools/dialprobe/dialprobe"

@@ -1,0 +1,21 @@
+#include "shell/testhooks.h"
+
+// The installed clock: no test can reach into it.
+namespace orvanta::testhooks {
+
+bool faultRequested(const char *)
+{
+    return false;
+}
+
+void dateWritten(const QDateTime &) {}
+
+void widthRuleRests(const QSize &) {}
+
+void widthRuleAsks(const QSize &, int) {}
+
+void widthRuleWaits() {}
+
+void handsDrawn(const QSize &) {}
+
+} // namespace orvanta::testhooks
