@@ -28,6 +28,10 @@ namespace {
 // the end of the second before and the second hand never skips or repeats.
 constexpr int kTickDelayAfterSecondMs = 5;
 
+// How long the menu waits for the focus it asked for before it opens all the same: window
+// managers grant it within milliseconds, and by then Qt has long let go of the focus it had.
+constexpr int kMenuFocusLimitMs = 250;
+
 // Clears Fmontre1 again when construction is abandoned by an exception.
 struct ConstructionGuard
 {
@@ -86,6 +90,14 @@ TFmontre1::TFmontre1(Clock clock, const orvanta::WeekdayNames &weekdays)
 
     m_native = new orvanta::NativeFrame(this);
     m_widthRule = new orvanta::WidthRule(this, m_native);
+    m_menuFocusLimit = new QTimer(this);
+    m_menuFocusLimit->setSingleShot(true);
+    m_menuFocusLimit->setInterval(kMenuFocusLimitMs);
+    connect(m_menuFocusLimit, &QTimer::timeout, this,
+            orvanta::guard(this, &TFmontre1::openPendingPopupMenu));
+    // Queued: the menu opens once Qt has handled the focus too.
+    connect(m_native, &orvanta::NativeFrame::inputFocusArrived, this,
+            orvanta::guard(this, &TFmontre1::openPendingPopupMenu), Qt::QueuedConnection);
 
     orvanta::guard(this, &TFmontre1::FormCreate)();
 
@@ -115,8 +127,33 @@ void TFmontre1::buildPopupMenu()
     Icone1 = addItem(QStringLiteral("Icone"), &TFmontre1::Icone1Click);
     Toujoursvisible1 = addItem(QStringLiteral("Avant plan"), &TFmontre1::Toujoursvisible1Click);
     Apropos1 = addItem(QStringLiteral("A propos"), &TFmontre1::Apropos1Click);
-    connect(image1, &orvanta::HandsOverlay::contextMenuRequested, PopupMenu1,
-            [this](const QPoint &at) { PopupMenu1->popup(at); });
+    connect(image1, &orvanta::HandsOverlay::contextMenuRequested, this,
+            orvanta::guard(this, &TFmontre1::openPopupMenu));
+}
+
+void TFmontre1::openPopupMenu(const QPoint &at)
+{
+    // For a moment after another program took the keyboard focus, Qt still takes the clock for
+    // the active window, and a menu opened then is closed as soon as Qt lets go. The clock asks
+    // for the focus first and opens the menu once the server gives it.
+    if (!m_native->holdsInputFocus().value_or(true)) {
+        m_pendingMenuAt = at;
+        activateWindow();
+        m_menuFocusLimit->start();
+        return;
+    }
+    m_pendingMenuAt.reset();
+    PopupMenu1->popup(at);
+}
+
+void TFmontre1::openPendingPopupMenu()
+{
+    if (!m_pendingMenuAt)
+        return;
+    const QPoint at = *m_pendingMenuAt;
+    m_pendingMenuAt.reset();
+    m_menuFocusLimit->stop();
+    PopupMenu1->popup(at);
 }
 
 void TFmontre1::Fermer1Click()

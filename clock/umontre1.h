@@ -6,6 +6,7 @@
 #include "clock/dial/dial.h"
 
 #include <QDateTime>
+#include <QPoint>
 #include <QRect>
 
 #include <functional>
@@ -68,9 +69,14 @@ private:
     void writeDate(const QDate &date);
     void aimNextTick(const QTime &now);
     void buildPopupMenu();
+    void openPopupMenu(const QPoint &at);
+    void openPendingPopupMenu();
 
     orvanta::NativeFrame *m_native = nullptr;
     orvanta::WidthRule *m_widthRule = nullptr;
+    // Where the menu opens once the window has the focus it asked for.
+    std::optional<QPoint> m_pendingMenuAt;
+    QTimer *m_menuFocusLimit = nullptr;
 
     Clock m_clock;
     orvanta::WeekdayNames m_weekdays;

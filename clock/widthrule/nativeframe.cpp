@@ -139,6 +139,30 @@ bool NativeFrame::pointerButtonHeld() const
     return pointer && (pointer->mask & buttons);
 }
 
+std::optional<bool> NativeFrame::holdsInputFocus() const
+{
+    if (!isAvailable())
+        return std::nullopt;
+    auto *connection = static_cast<xcb_connection_t *>(m_connection);
+    const ReplyPtr<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    if (!focus)
+        return std::nullopt;
+    return focus->focus == xcb_window_t(windowId());
+}
+
+bool NativeFrame::requestClientSize(const QSize &size) const
+{
+    if (!isAvailable())
+        return false;
+    auto *connection = static_cast<xcb_connection_t *>(m_connection);
+    const quint32 values[] = {quint32(size.width()), quint32(size.height())};
+    xcb_configure_window(connection, xcb_window_t(windowId()),
+                         XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    xcb_flush(connection);
+    return true;
+}
+
 bool NativeFrame::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
     if (eventType != "xcb_generic_event_t")
@@ -161,6 +185,13 @@ bool NativeFrame::nativeEventFilter(const QByteArray &eventType, void *message, 
         const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
         if (property->window == id && property->atom == m_frameExtentsAtom)
             emit changed();
+        break;
+    }
+    case XCB_FOCUS_IN: {
+        // Not the events a window gets only because the pointer is over it.
+        const auto *focus = reinterpret_cast<const xcb_focus_in_event_t *>(event);
+        if (focus->event == id && focus->detail != XCB_NOTIFY_DETAIL_POINTER)
+            emit inputFocusArrived();
         break;
     }
     default:
@@ -206,6 +237,16 @@ std::optional<QMargins> NativeFrame::frameExtents() const
 }
 
 bool NativeFrame::pointerButtonHeld() const
+{
+    return false;
+}
+
+std::optional<bool> NativeFrame::holdsInputFocus() const
+{
+    return std::nullopt;
+}
+
+bool NativeFrame::requestClientSize(const QSize &) const
 {
     return false;
 }

@@ -17,7 +17,9 @@ namespace orvanta {
 // window manager really gave it (Qt keeps the size it asked for when a window manager refuses a
 // request without changing anything), the frame the window manager draws around it
 // (_NET_FRAME_EXTENTS, without the invisible resize borders some frames have), and whether a
-// pointer button is held, as it is while the window manager resizes the window interactively. Qt's
+// pointer button is held, as it is while the window manager resizes the window interactively, and
+// whether the window really holds the keyboard focus (Qt lets a window stay active for a moment
+// after another program took the focus). Qt's
 // idea of the window's position can be off too, under window managers that answer with synthetic
 // events of their own reckoning.
 // Elsewhere than on X11 every query answers nothing and `changed` is never emitted.
@@ -35,6 +37,11 @@ public:
     std::optional<QRect> clientGeometry() const;
     std::optional<QMargins> frameExtents() const;
     bool pointerButtonHeld() const;
+    // Whether the server gives the window the keyboard focus now; nothing when it cannot tell.
+    std::optional<bool> holdsInputFocus() const;
+    // Asks the window manager for this client size, and for nothing else: the window stays where
+    // it is. False, with nothing asked, when there is no server to ask.
+    bool requestClientSize(const QSize &size) const;
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
@@ -42,6 +49,8 @@ signals:
     // The window manager configured the window (a real or a synthetic answer to a request),
     // reparented it into another frame, or changed the frame's extents.
     void changed();
+    // The server gave the window the keyboard focus.
+    void inputFocusArrived();
 
 private:
     WId windowId() const;

@@ -5,6 +5,7 @@
 #include "shell/failureguard.h"
 #include "shell/testhooks.h"
 
+#include <QEvent>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -43,6 +44,17 @@ WidthRule::WidthRule(QWidget *window, NativeFrame *native)
     };
     connect(m_answerLimit, &QTimer::timeout, this, answered);
     connect(m_native, &NativeFrame::changed, this, answered);
+    m_window->installEventFilter(this);
+}
+
+bool WidthRule::eventFilter(QObject *watched, QEvent *event)
+{
+    // A window manager may resize a minimized window (mutter gives it back a size it had before);
+    // the correction passed over then runs once the window is restored, which may change nothing
+    // the rule would hear of otherwise.
+    if (watched == m_window && event->type() == QEvent::WindowStateChange)
+        schedule();
+    return QObject::eventFilter(watched, event);
 }
 
 void WidthRule::schedule()
@@ -120,8 +132,12 @@ void WidthRule::apply()
     }
     m_normalFrame = frame;
     ask();
-    // Qt keeps the window's top-left corner when only its size changes.
-    m_window->resize(std::max(1, width - frame.left() - frame.right()), client.height());
+    // The size alone is asked for. Qt would send its idea of the window's position too, and until
+    // it has heard of the frame it takes the frame's corner for the client's: the window would
+    // move by the frame's height.
+    const QSize asked(std::max(1, width - frame.left() - frame.right()), client.height());
+    if (!m_native->requestClientSize(asked))
+        m_window->resize(asked);
 }
 
 } // namespace orvanta

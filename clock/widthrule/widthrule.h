@@ -30,6 +30,9 @@ public:
     // Runs the correction shortly, once the window's size has stopped changing.
     void schedule();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void apply();
 
