@@ -441,6 +441,9 @@ void TestWindow::failingTickShowsBoxAndClockGoesOn()
         caption = box->windowTitle();
         text = box->text();
         timerRan = window.Timer1->isActive();
+        // The clock mends while the box is open: a tick failing after the answer would open a
+        // box nobody answers, before this test could look.
+        fail = false;
     });
     window.Timer1->setInterval(0);
     QTRY_VERIFY(!caption.isEmpty());
@@ -448,7 +451,6 @@ void TestWindow::failingTickShowsBoxAndClockGoesOn()
     QCOMPARE(text, QString("Plus de ressources système."));
     QVERIFY(timerRan);
 
-    fail = false;
     QTRY_VERIFY(window.image1->hands().has_value());
 }
 

@@ -2,12 +2,14 @@
 
 #include <poll.h>
 
+#include <QRegularExpression>
+#include <QString>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <regex>
 
 namespace deskdriver {
 
@@ -33,11 +35,8 @@ bool searchIn(const std::optional<std::string> &pattern, const std::string &text
 {
     if (!pattern)
         return true;
-    try {
-        return std::regex_search(text, std::regex(*pattern, std::regex::extended));
-    } catch (const std::regex_error &) {
-        return false;
-    }
+    const QRegularExpression expression(QString::fromStdString(*pattern));
+    return expression.isValid() && expression.match(QString::fromStdString(text)).hasMatch();
 }
 
 } // namespace

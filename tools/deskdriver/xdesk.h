@@ -24,8 +24,9 @@ struct Margins
     int left = 0, right = 0, top = 0, bottom = 0;
 };
 
-// Search criteria for windows: each one given must match. Regular expressions are POSIX extended
-// ones, searched for anywhere in the text, as xdotool's search does.
+// Search criteria for windows: each one given must match. Regular expressions (Perl's, which take
+// the extended POSIX ones the tests write) are searched for anywhere in the text, as xdotool's
+// search does.
 struct WindowFilter
 {
     std::optional<std::string> name;      // caption (_NET_WM_NAME, else WM_NAME)
