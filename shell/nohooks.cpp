@@ -16,6 +16,8 @@ void widthRuleAsks(const QSize &, int) {}
 
 void widthRuleWaits() {}
 
+void widthRuleUnanswered() {}
+
 void handsDrawn(const QSize &) {}
 
 } // namespace orvanta::testhooks

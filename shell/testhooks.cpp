@@ -51,6 +51,11 @@ void widthRuleWaits()
     trace("width waits");
 }
 
+void widthRuleUnanswered()
+{
+    trace("width unanswered");
+}
+
 void handsDrawn(const QSize &client)
 {
     trace("hands " + size(client));

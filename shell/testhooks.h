@@ -14,6 +14,8 @@ class QSize;
 //   width rests W H             the width rule looked at this outer size and asks for nothing
 //   width asks W H NEW_W        it asked for another outer width
 //   width waits                 it put off looking while a pointer button is held
+//   width unanswered            the window manager sent nothing within the answer limit; the rule
+//                               takes the size it has as imposed, though an answer may still come
 //   hands W H                   a tick drew the hands for this client size
 namespace orvanta::testhooks {
 
@@ -24,6 +26,7 @@ void dateWritten(const QDateTime &now);
 void widthRuleRests(const QSize &outer);
 void widthRuleAsks(const QSize &outer, int width);
 void widthRuleWaits();
+void widthRuleUnanswered();
 void handsDrawn(const QSize &client);
 
 } // namespace orvanta::testhooks

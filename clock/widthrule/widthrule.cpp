@@ -42,7 +42,10 @@ WidthRule::WidthRule(QWidget *window, NativeFrame *native)
         m_answerLimit->stop();
         schedule();
     };
-    connect(m_answerLimit, &QTimer::timeout, this, answered);
+    connect(m_answerLimit, &QTimer::timeout, this, [answered] {
+        testhooks::widthRuleUnanswered();
+        answered();
+    });
     connect(m_native, &NativeFrame::changed, this, answered);
     m_window->installEventFilter(this);
 }

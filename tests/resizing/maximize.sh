@@ -48,7 +48,6 @@ for case in "${MAXIMIZE_CASES[@]}"; do
     # shellcheck disable=SC2086
     wm_place "$id" $client
     before=$(sys_outer "$id")
-    mark=$(desk_print configures "$id")
     if [[ $how == request ]]; then
         wmctrl -i -r "$id" -b add,maximized_vert,maximized_horz
     elif ! desktop_takes_test_input; then
@@ -58,11 +57,13 @@ for case in "${MAXIMIZE_CASES[@]}"; do
         sys_log "skipped: $name: the window manager draws no title bar"
         continue
     fi
-    # The window manager's answer: it has handled the request or the clicks, and configured the
-    # window if it maximizes it.
+    # The window manager's answer: it has handled the request or the clicks, and moved or resized
+    # the frame if it maximizes (or shades) the window. Some act on a double-click a while after
+    # they have read it (mutter's title bars are a toolkit's widgets), so the wait is for the frame.
     desk wm-sync 5 || true
-    if [[ -n $maximized ]] && ! sys_has_state "$id" _NET_WM_STATE_SHADED; then
-        desk wait-configured "$id" "$mark" 5 || true
+    if [[ -n $maximized ]]; then
+        read -r l t w h <<<"$before"
+        desk wait-outer "$id" 5 not "x=$l" "y=$t" "w=$w" "h=$h" || true
     fi
     if ! outer=$(sys_settle "$id" 5); then
         sys_fail "$name: the width rule did not settle within 5 s of maximizing (last: $outer)"

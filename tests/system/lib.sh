@@ -18,6 +18,7 @@ SYS_ARGS=("$@") # the test script's arguments, to run it again under a deadline
 SYS_CLOCK_PID=""
 SYS_CLOCK_RC=""
 SYS_WM=""         # the window manager of the display (see desktops.sh)
+SYS_WM_PID=""     # its process
 SYS_DIALPROBE=${SYS_ARGS[1]:-} # the dial probe, the second argument of the tests that need one
 SYS_DESK_PID=""   # the desk driver, once the display is up
 SYS_DESK_TO=""    # the pipes to and from it
@@ -151,6 +152,10 @@ sys_elapsed() {
 sys_start_display() {
     SYS_WM=${ORVANTA_WM:-openbox}
     sys_desk_stop
+    if [[ -n ${ORVANTA_DESKTOP:-} ]]; then
+        sys_join_session "$ORVANTA_DESKTOP"
+        return
+    fi
     sys_start_bus
     desktop_label "$SYS_WM" >/dev/null || sys_die "unknown window manager ORVANTA_WM=$SYS_WM"
     local tool attempt
@@ -167,6 +172,25 @@ sys_start_display() {
         sys_log "display attempt $attempt failed, trying another one"
     done
     sys_die "no usable display with $SYS_WM (see the logs in $SYS_WORK)"
+}
+
+# sys_join_session FOLDER: the display, window manager and session bus that tests/system/session.sh
+# started for the tests of one window manager, as a fresh session has it: no window of a test
+# before (their processes are gone, and the server takes their windows with them), the pointer in
+# the middle of the screen.
+sys_join_session() {
+    [[ -s $1/session.env ]] ||
+        sys_die "no session of $SYS_WM in $1: its fixture (session_start@$SYS_WM) failed or did not run"
+    # shellcheck disable=SC1091
+    source "$1/session.env"
+    [[ $SYS_SESSION_WM == "$SYS_WM" ]] || sys_die "the session in $1 runs $SYS_SESSION_WM, not $SYS_WM"
+    sys_alive "$SYS_SESSION_WM_PID" || sys_die "the window manager of the session in $1 has ended (see its logs there)"
+    SYS_WM_PID=$SYS_SESSION_WM_PID
+    sys_desk_start || sys_die "cannot reach the session's display $DISPLAY"
+    desk wait-no-clients 5 || sys_die "windows of an earlier test are still on the session's display: $DESK_REPLY"
+    local w h
+    read -r w h <<<"$(sys_screen)"
+    xdotool mousemove $((w / 2)) $((h / 2))
 }
 
 # A private session bus, as a desktop session has: the window managers of GNOME, KDE and MATE need
@@ -221,20 +245,35 @@ sys_try_display() {
     sys_bus_environment DISPLAY
     desktop_launch "$SYS_WM" "$SYS_WORK/$SYS_WM-$1.log"
     wm=$SYS_SPAWNED
+    SYS_WM_PID=$wm
     if ! desktop_wait_managed "$wm" 30; then
         kill -- "-$wm" "-$xvfb" 2>/dev/null || true
         return 1
     fi
 }
 
+# sys_clear_stale_x_sockets: removes the X sockets that no server listens on any more, as a server
+# ended by a signal leaves behind. mutter picks the first display number without a lock file and
+# dies when that number's socket file is still there, instead of passing on to the next.
+sys_clear_stale_x_sockets() {
+    local socket listening
+    listening=$(awk 'NR > 1 && $NF ~ /\/tmp\/.X11-unix\/X/ { sub(/^@/, "", $NF); print $NF }' /proc/net/unix)
+    for socket in /tmp/.X11-unix/X*; do
+        [[ -S $socket && -O $socket && ! -e /tmp/.X${socket##*/X}-lock ]] || continue
+        grep -qxF "$socket" <<<"$listening" || rm -f "$socket"
+    done
+}
+
 # GNOME on Wayland: mutter draws into memory and starts XWayland itself, on a display number of
 # its choosing, with an authority file of its own in the runtime folder.
 sys_try_wayland() {
     local log=$SYS_WORK/$SYS_WM-$1.log pid end number auth
+    sys_clear_stale_x_sockets
     WAYLAND_DISPLAY=orvanta-wayland-$1
     sys_spawn "$log" mutter --wayland --headless --virtual-monitor 1280x1024 \
         --wayland-display="$WAYLAND_DISPLAY"
     pid=$SYS_SPAWNED
+    SYS_WM_PID=$pid
     end=$(sys_deadline 30)
     until number=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$log" | head -1) && [[ -n $number ]]; do
         sys_alive "$pid" && sys_before "$end" || return 1
@@ -256,10 +295,13 @@ sys_try_wayland() {
 sys_desk_start() {
     local driver=${ORVANTA_DESKDRIVER:-}
     [[ -x $driver ]] || sys_die "no desk driver: ORVANTA_DESKDRIVER must name tools/deskdriver/deskdriver of the build (CTest sets it)"
-    coproc SYS_DESK { exec "$driver" 2>>"$SYS_WORK/deskdriver.log"; }
+    coproc SYS_DESK_COPROC { exec "$driver" 2>>"$SYS_WORK/deskdriver.log"; }
+    # Copies of the coprocess's pid and pipes: the shell unsets its own variables once the
+    # driver has ended (as it does with its display), and closes its pipes in the subshells of a
+    # pipeline.
+    SYS_DESK_PID=$SYS_DESK_COPROC_PID
     SYS_PIDS+=("$SYS_DESK_PID")
-    # Copies of the coprocess's pipes: the shell closes its own in the subshells of a pipeline.
-    exec {SYS_DESK_TO}>&"${SYS_DESK[1]}" {SYS_DESK_FROM}<&"${SYS_DESK[0]}"
+    exec {SYS_DESK_TO}>&"${SYS_DESK_COPROC[1]}" {SYS_DESK_FROM}<&"${SYS_DESK_COPROC[0]}"
     desk screen >/dev/null 2>&1 || return 1
 }
 

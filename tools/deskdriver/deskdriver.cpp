@@ -156,14 +156,23 @@ QList<QByteArray> fileLines(const QString &path)
 }
 
 // The width rule's last verdict in the clock's trace, as "rests W H", "asks W H NEW_W" or "waits".
+// A rest at the very size of a request that the window manager left unanswered within the rule's
+// limit is no verdict yet: a loaded window manager may still answer it ("unanswered, rests W H").
 std::string lastVerdict(const QString &path)
 {
+    std::vector<std::string> said; // the rule's last three lines, the latest first
     const QList<QByteArray> lines = fileLines(path);
-    for (auto line = lines.crbegin(); line != lines.crend(); ++line) {
+    for (auto line = lines.crbegin(); line != lines.crend() && said.size() < 3; ++line) {
         if (line->startsWith("width "))
-            return line->mid(6).toStdString();
+            said.push_back(line->mid(6).toStdString());
     }
-    return {};
+    if (said.empty())
+        return {};
+    const std::string &verdict = said[0];
+    if (said.size() == 3 && said[1] == "unanswered" && verdict.rfind("rests ", 0) == 0
+        && said[2].rfind("asks " + verdict.substr(6) + ' ', 0) == 0)
+        return "unanswered, " + verdict;
+    return verdict;
 }
 
 class Driver
@@ -459,13 +468,16 @@ std::string Driver::run(const Args &args)
                       "not above");
     }
     if (command == "wait-client" || command == "wait-outer") {
-        need(args, 2, "wait-client|wait-outer ID T [x=X] [y=Y] [w=W] [h=H] [tolerance=N]");
+        need(args, 2, "wait-client|wait-outer ID T [not] [x=X] [y=Y] [w=W] [h=H] [tolerance=N]");
         const xcb_window_t w = windowArg(args[1]);
         std::optional<long> want[4];
         long tolerance = 0;
+        // With "not": until the geometry is another than the one given.
+        bool away = false;
         const char *keys[4] = {"x=", "y=", "w=", "h="};
         for (std::size_t i = 3; i < args.size(); ++i) {
-            bool known = false;
+            bool known = args[i] == "not";
+            away = away || known;
             for (int k = 0; k < 4; ++k) {
                 if (args[i].rfind(keys[k], 0) == 0) {
                     want[k] = number(args[i].substr(2));
@@ -486,8 +498,10 @@ std::string Driver::run(const Args &args)
         std::optional<Rect> r;
         const bool done = m_desk.waitUntil(seconds(args[2]), [&] {
             r = command == "wait-client" ? m_desk.client(w) : m_desk.outer(w);
-            return r && close(r->x, want[0]) && close(r->y, want[1]) && close(r->width, want[2])
-                   && close(r->height, want[3]);
+            return r
+                   && away
+                          != (close(r->x, want[0]) && close(r->y, want[1])
+                              && close(r->width, want[2]) && close(r->height, want[3]));
         });
         if (!r)
             return "no window gone";
@@ -570,6 +584,19 @@ std::string Driver::run(const Args &args)
     if (command == "wm-sync") {
         need(args, 1, "wm-sync T");
         return waited(m_desk.managerSync(seconds(args[1])), "no answer from the window manager");
+    }
+    if (command == "wait-no-clients") {
+        need(args, 1, "wait-no-clients T");
+        // The window manager manages no window (_NET_CLIENT_LIST is empty).
+        std::vector<uint32_t> clients;
+        const bool done = m_desk.waitUntil(seconds(args[1]), [&] {
+            clients = m_desk.cardinals(m_desk.root(), "_NET_CLIENT_LIST");
+            return clients.empty();
+        });
+        std::vector<std::string> ids;
+        for (uint32_t c : clients)
+            ids.push_back(std::to_string(c) + " \"" + m_desk.caption(c) + '"');
+        return done ? "ok" : "no " + join(ids);
     }
     if (command == "manager") {
         const auto name = m_desk.managerName();
@@ -702,11 +729,13 @@ std::string Driver::run(const Args &args)
         return "ok " + std::to_string(fileLines(QString::fromStdString(args[1])).size());
     }
     if (command == "wait-trace") {
-        need(args, 4, "wait-trace T FILE LINES PREFIX");
-        // A line that starts with PREFIX, after the first LINES lines of the file.
+        need(args, 4, "wait-trace T FILE LINES PREFIX...");
+        // A line that starts with one of the PREFIXes, after the first LINES lines of the file.
         const QString path = QString::fromStdString(args[2]);
         const long after = number(args[3]);
-        const QByteArray prefix = QByteArray::fromStdString(args[4]);
+        std::vector<QByteArray> prefixes;
+        for (std::size_t i = 4; i < args.size(); ++i)
+            prefixes.push_back(QByteArray::fromStdString(args[i]));
         long lines = 0;
         const bool done = m_desk.waitUntil(
             seconds(args[1]),
@@ -714,8 +743,10 @@ std::string Driver::run(const Args &args)
                 const QList<QByteArray> all = fileLines(path);
                 lines = long(all.size());
                 for (long i = after; i < lines; ++i) {
-                    if (all[i].startsWith(prefix))
-                        return true;
+                    for (const QByteArray &prefix : prefixes) {
+                        if (all[i].startsWith(prefix))
+                            return true;
+                    }
                 }
                 return false;
             },
