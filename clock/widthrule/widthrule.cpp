@@ -6,6 +6,7 @@
 #include "shell/testhooks.h"
 
 #include <QEvent>
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -124,7 +125,11 @@ void WidthRule::apply()
     if (m_window->windowState() & Qt::WindowMaximized) {
         // Window managers hold a maximized window at the full work area, so it becomes a normal
         // window keeping the maximized left, top and height, and the width follows the height.
-        const QPoint outerTopLeft = handle->position() - QPoint(frame.left(), frame.top());
+        // Where the window is comes from the server: Qt may not have heard of the maximized
+        // place yet, and a window manager restoring the window keeps it on the screen.
+        const QPoint clientTopLeft =
+            m_native->clientGeometry().value_or(QRect(handle->position(), client)).topLeft();
+        const QPoint outerTopLeft = clientTopLeft - QPoint(frame.left(), frame.top());
         const QMargins normal = m_normalFrame;
         ask();
         m_window->setWindowState(m_window->windowState() & ~Qt::WindowMaximized);

@@ -26,6 +26,7 @@ SYS_DESK_FROM=""
 DESK_REPLY=""     # what the desk driver answered last
 
 source "$(dirname "${BASH_SOURCE[0]}")/desktops.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/display.sh"
 
 sys_log() { printf '%s\n' "$*" >&2; }
 
@@ -227,20 +228,10 @@ sys_spawn() {
 }
 
 sys_try_display() {
-    local numfile=$SYS_WORK/display-number-$1 xvfb wm end
-    : >"$numfile"
-    exec 3>"$numfile"
-    sys_spawn "$SYS_WORK/xvfb-$1.log" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp
-    exec 3>&-
-    xvfb=$SYS_SPAWNED
-    end=$(sys_deadline 15)
-    while [[ ! -s $numfile ]]; do
-        sys_alive "$xvfb" && sys_before "$end" || return 1
-        sleep 0.02
-    done
-    DISPLAY=":$(<"$numfile")"
-    DISPLAY=${DISPLAY//[^:0-9]/}
-    export DISPLAY
+    local xvfb wm
+    display_xvfb "$SYS_WORK/xvfb-$1.log" || return 1
+    xvfb=$DISPLAY_PID
+    SYS_PIDS+=("$xvfb")
     sys_desk_start || return 1
     sys_bus_environment DISPLAY
     desktop_launch "$SYS_WM" "$SYS_WORK/$SYS_WM-$1.log"
