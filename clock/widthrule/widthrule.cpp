@@ -96,8 +96,13 @@ void WidthRule::apply()
     }
     if (client != m_window->size()) {
         // The widget, hence the face and the hands, follows the window's real size; its resize
-        // event brings the correction back.
-        m_window->resize(client);
+        // event brings the correction back. Qt sends the window manager the place along with the
+        // size, and its idea of the place may lag behind a move just made (a drag from a left
+        // grip): the place sent is the server's, so the window stays where it is.
+        if (const auto where = m_native->clientGeometry())
+            m_window->setGeometry(QRect(where->topLeft(), client));
+        else
+            m_window->resize(client);
         return;
     }
     // What the window manager imposed stays until the size changes otherwise: asking again would
