@@ -21,6 +21,7 @@ SYS_WM=""         # the window manager of the display (see desktops.sh)
 SYS_WM_PID=""     # its process
 SYS_DIALPROBE=${SYS_ARGS[1]:-} # the dial probe, the second argument of the tests that need one
 SYS_DESK_PID=""   # the desk driver, once the display is up
+SYS_MAIN_PID=""   # the test's own shell (sys_begin)
 SYS_DESK_TO=""    # the pipes to and from it
 SYS_DESK_FROM=""
 DESK_REPLY=""     # what the desk driver answered last
@@ -57,6 +58,9 @@ sys_alive() {
 sys_end() {
     local rc=$?
     trap - EXIT INT TERM HUP
+    # A child forked to run a command and signalled before it could run it is still a copy of
+    # this shell, with these traps: only the test's own shell cleans up.
+    [[ $BASHPID == "$SYS_MAIN_PID" ]] || exit "$rc"
     sys_desk_stop
     # Last started first: the clock goes before its window manager and display.
     # Window managers, X servers and the session bus run in process groups of their own (see
@@ -91,6 +95,13 @@ sys_end() {
     exit 0
 }
 
+# The trap of a termination signal. A child forked to run a command (a timer's sleep, the clock)
+# that is signalled before it has run it only ends: it is not the test.
+sys_signalled() {
+    [[ $BASHPID == "$SYS_MAIN_PID" ]] || { trap - EXIT; exit 143; }
+    sys_die "stopped by a signal (deadline of $1 s reached, or interrupted)"
+}
+
 # sys_begin NAME DEADLINE_SECONDS: runs the rest of the script under `timeout`, so it can never
 # outlive its deadline even if a helper blocks; then the scratch folder and the clean-up trap.
 sys_begin() {
@@ -98,10 +109,11 @@ sys_begin() {
         SYS_DEADLINE_SET=1 exec timeout -k 10 "$2" bash "$0" "${SYS_ARGS[@]}"
     fi
     SYS_NAME=$1
+    SYS_MAIN_PID=$BASHPID
     SYS_WORK=$(mktemp -d "${TMPDIR:-/tmp}/orvanta-$1.XXXXXX")
     trap sys_end EXIT
     # shellcheck disable=SC2064 # the deadline is meant to be expanded now
-    trap "sys_die 'stopped by a signal (deadline of $2 s reached, or interrupted)'" INT TERM HUP
+    trap "sys_signalled $2" INT TERM HUP
     local tool
     for tool in Xvfb xdotool; do
         command -v "$tool" >/dev/null || sys_die "$tool is not installed (scripts/run-tests installs it)"
