@@ -189,7 +189,7 @@ void TFmontre1::Apropos1Click()
 
 void TFmontre1::FormCreate()
 {
-    Geometry = orvanta::DesignDialGeometry();
+    Geometry = orvanta::designDialGeometry();
     DatePositions = orvanta::DatePositions{};
 }
 

@@ -109,7 +109,7 @@ void WidthRule::apply()
         m_imposed.reset();
     }
 
-    const int width = ProportionalWidth(outer.height());
+    const int width = proportionalWidth(outer.height());
     if (width == outer.width()) {
         testhooks::widthRuleRests(outer);
         return;

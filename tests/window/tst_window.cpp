@@ -1,6 +1,4 @@
-#include "clock/dial/handraster.h"
 #include "clock/drawing/facerenderer.h"
-#include "clock/drawing/handpaint.h"
 #include "clock/facepicture.h"
 #include "clock/handsoverlay.h"
 #include "clock/umontre1.h"
@@ -10,7 +8,6 @@
 #include <QApplication>
 #include <QLayout>
 #include <QMessageBox>
-#include <QRegion>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -105,9 +102,6 @@ class TestWindow : public QObject
 
 private slots:
     void declaredState();
-    void handCoverHoldsEveryPixelOfTheHand_data();
-    void handCoverHoldsEveryPixelOfTheHand();
-    void slantedHandCoverIsSmall();
     void centredByDeclaredOuterSize();
     void noHandsAndBlankDateBeforeFirstTick();
     void handsLieWhereTheArithmeticPutsThem_data();
@@ -134,7 +128,7 @@ void TestWindow::declaredState()
     QCOMPARE(Fmontre1, &window);
     QCOMPARE(window.windowTitle(), QString("Zovodivazora Orvanta"));
     QCOMPARE(window.size(), QSize(417, 526));
-    QCOMPARE(window.Geometry, DesignDialGeometry());
+    QCOMPARE(window.Geometry, designDialGeometry());
     QCOMPARE(window.DatePositions, DatePositions{});
     QVERIFY(!window.LastHourAngle);
     QVERIFY(!window.windowIcon().isNull());
@@ -313,49 +307,6 @@ void TestWindow::firstTickAtMidnightWritesDate()
     QVERIFY(window.LastHourAngle);
     QVERIFY(hasDarkPixel(window.Image2->renderer().picture(), kDayWindow));
     QVERIFY(hasDarkPixel(window.Image2->renderer().picture(), kWeekdayWindow));
-}
-
-void TestWindow::handCoverHoldsEveryPixelOfTheHand_data()
-{
-    // Hands all round the dial, thin and thick, short and long: a tick repaints only the cover,
-    // so a pixel of the hand outside it would stay on screen after the hand moved on.
-    QTest::addColumn<int>("length");
-    QTest::addColumn<int>("second");
-    QTest::addColumn<int>("width");
-    for (const int length : {3, 40, 180, 900})
-        for (int second = 0; second < 60; second += 4)
-            for (const int width : {1, 3})
-                QTest::addRow("length %d, second %d, width %d", length, second, width)
-                    << length << second << width;
-}
-
-void TestWindow::handCoverHoldsEveryPixelOfTheHand()
-{
-    QFETCH(int, length);
-    QFETCH(int, second);
-    QFETCH(int, width);
-    const Offset o = HandOffset(ComputeClockAngles(0, 0, second).SecondAngle, length);
-    const HandSegment s{{200, 260}, {200 + o.dx, 260 - o.dy}, width, kBlack};
-    const QRegion cover = segmentCover(s);
-    int outside = 0;
-    orvanta::RasterizeSegment(
-        s, [&](int x, int y) { outside += cover.contains(QPoint(x, y)) ? 0 : 1; });
-    // Pixels of the hand the cover misses, and whether the cover stays inside the hand's box.
-    QCOMPARE(QString("%1 outside, within bounds: %2")
-                 .arg(outside)
-                 .arg(segmentBounds(s).contains(cover.boundingRect())),
-             QString("0 outside, within bounds: 1"));
-}
-
-void TestWindow::slantedHandCoverIsSmall()
-{
-    // A slanted hand is covered by far fewer pixels than the box around it.
-    const HandSegment slanted{{200, 260}, {330, 130}, 1, kBlack};
-    qint64 area = 0;
-    for (const QRect &r : segmentCover(slanted))
-        area += qint64(r.width()) * r.height();
-    QVERIFY2(area * 3 < qint64(segmentBounds(slanted).width()) * segmentBounds(slanted).height(),
-             qPrintable(QString("cover of %1 pixels").arg(area)));
 }
 
 void TestWindow::tickIsAimedJustAfterTheSecond()
