@@ -1,5 +1,6 @@
 #include "about/uabout1.h"
 
+#include "shell/centring.h"
 #include "shell/failureguard.h"
 #include "shell/indexedbitmap.h"
 
@@ -198,17 +199,6 @@ protected:
 };
 
 } // namespace
-
-namespace orvanta {
-
-QPoint centredOrigin(const QRect &screen, const QSize &outer)
-{
-    const int left = std::max(0, (screen.width() - outer.width()) / 2);
-    const int top = std::max(0, (screen.height() - outer.height()) / 2);
-    return screen.topLeft() + QPoint(left, top);
-}
-
-} // namespace orvanta
 
 TAboutBox1::TAboutBox1(QWidget *owner)
     // A dialog with an owner is a transient window, so task bars give it no entry of its own.

@@ -7,11 +7,8 @@ class QFrame;
 class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
-class QPoint;
 class QPushButton;
-class QRect;
 class QShowEvent;
-class QSize;
 
 // The about box: modeless, any number open at once, each one freeing itself when closed.
 //
@@ -53,11 +50,3 @@ private:
 
     bool m_shownBefore = false;
 };
-
-namespace orvanta {
-
-// Top-left of a window of outer size `outer` centred on `screen`, never left of or above the
-// screen's own top-left corner.
-QPoint centredOrigin(const QRect &screen, const QSize &outer);
-
-} // namespace orvanta

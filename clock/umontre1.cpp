@@ -4,11 +4,12 @@
 #include "clock/drawing/facerenderer.h"
 #include "clock/facepicture.h"
 #include "clock/handsoverlay.h"
-#include "clock/widthrule/nativeframe.h"
 #include "clock/widthrule/widthrule.h"
+#include "shell/centring.h"
 #include "shell/failure.h"
 #include "shell/failureguard.h"
 #include "shell/indexedbitmap.h"
+#include "shell/nativewindow.h"
 #include "shell/testhooks.h"
 
 #include <QAction>
@@ -88,7 +89,7 @@ TFmontre1::TFmontre1(Clock clock, const orvanta::WeekdayNames &weekdays)
     if (!Timer1->isActive() || orvanta::testhooks::faultRequested("startup"))
         throw orvanta::EOutOfResources(QStringLiteral("Pas assez de timers disponibles"));
 
-    m_native = new orvanta::NativeFrame(this);
+    m_native = new orvanta::NativeWindow(this);
     m_widthRule = new orvanta::WidthRule(this, m_native);
     m_menuFocusLimit = new QTimer(this);
     m_menuFocusLimit->setSingleShot(true);
@@ -96,17 +97,14 @@ TFmontre1::TFmontre1(Clock clock, const orvanta::WeekdayNames &weekdays)
     connect(m_menuFocusLimit, &QTimer::timeout, this,
             orvanta::guard(this, &TFmontre1::openPendingPopupMenu));
     // Queued: the menu opens once Qt has handled the focus too.
-    connect(m_native, &orvanta::NativeFrame::inputFocusArrived, this,
+    connect(m_native, &orvanta::NativeWindow::inputFocusArrived, this,
             orvanta::guard(this, &TFmontre1::openPendingPopupMenu), Qt::QueuedConnection);
 
     orvanta::guard(this, &TFmontre1::FormCreate)();
 
     // Centred by the declared outer size, once; the width correction later keeps the left edge.
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.x() + std::max(0, (area.width() - kDeclaredOuterSize.width()) / 2),
-             area.y() + std::max(0, (area.height() - kDeclaredOuterSize.height()) / 2));
-    }
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(orvanta::centredOrigin(screen->geometry(), kDeclaredOuterSize));
 }
 
 TFmontre1::~TFmontre1()

@@ -19,7 +19,7 @@ class QTimer;
 namespace orvanta {
 class FacePicture;
 class HandsOverlay;
-class NativeFrame;
+class NativeWindow;
 class WidthRule;
 } // namespace orvanta
 
@@ -72,7 +72,7 @@ private:
     void openPopupMenu(const QPoint &at);
     void openPendingPopupMenu();
 
-    orvanta::NativeFrame *m_native = nullptr;
+    orvanta::NativeWindow *m_native = nullptr;
     orvanta::WidthRule *m_widthRule = nullptr;
     // Where the menu opens once the window has the focus it asked for.
     std::optional<QPoint> m_pendingMenuAt;

@@ -1,8 +1,8 @@
 #include "clock/widthrule/widthrule.h"
 
 #include "clock/dial/dial.h"
-#include "clock/widthrule/nativeframe.h"
 #include "shell/failureguard.h"
+#include "shell/nativewindow.h"
 #include "shell/testhooks.h"
 
 #include <QEvent>
@@ -25,7 +25,7 @@ constexpr int kAnswerLimitMs = 500;
 
 } // namespace
 
-WidthRule::WidthRule(QWidget *window, NativeFrame *native)
+WidthRule::WidthRule(QWidget *window, NativeWindow *native)
     : QObject(window)
     , m_window(window)
     , m_native(native)
@@ -46,7 +46,7 @@ WidthRule::WidthRule(QWidget *window, NativeFrame *native)
         testhooks::widthRuleUnanswered();
         answered();
     });
-    connect(m_native, &NativeFrame::changed, this, answered);
+    connect(m_native, &NativeWindow::changed, this, answered);
     m_window->installEventFilter(this);
 }
 
