@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QFrame>
 #include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -200,7 +201,12 @@ protected:
 
 } // namespace
 
-TAboutBox1::TAboutBox1(QWidget *owner)
+QImage TAboutBox1::readEmblem()
+{
+    return orvanta::readPicture(QStringLiteral(":/about/emblem.bmp"));
+}
+
+TAboutBox1::TAboutBox1(QWidget *owner, const QImage &emblem)
     // A dialog with an owner is a transient window, so task bars give it no entry of its own.
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
@@ -221,8 +227,7 @@ TAboutBox1::TAboutBox1(QWidget *owner)
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
     ProgramIcon->setGeometry(23, 18, 35, 43);
     ProgramIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ProgramIcon->setPixmap(
-        QPixmap::fromImage(orvanta::readPicture(QStringLiteral(":/about/emblem.bmp"))));
+    ProgramIcon->setPixmap(QPixmap::fromImage(emblem));
 
     ProductName = new AutoSizeLabel(QStringLiteral("Riziri Orvanta"), QPoint(112, 16), 13, Panel1);
     ProductName->setObjectName(QStringLiteral("ProductName"));

@@ -4,6 +4,7 @@
 
 class QCloseEvent;
 class QFrame;
+class QImage;
 class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
@@ -12,7 +13,7 @@ class QShowEvent;
 
 // The about box: modeless, any number open at once, each one freeing itself when closed.
 //
-//     auto *box = new TAboutBox1(clockWindow);      // owned by, and a transient of, the clock window
+//     auto *box = new TAboutBox1(clockWindow, emblem); // owned by, and a transient of, the clock window
 //     box->ProductName->setText(...);               // optional; the label grows to the right
 //     box->show();
 class TAboutBox1 : public QDialog
@@ -20,7 +21,12 @@ class TAboutBox1 : public QDialog
     Q_OBJECT
 
 public:
-    explicit TAboutBox1(QWidget *owner);
+    // `emblem` is the picture readEmblem() gave: it is read once, when the program starts, so that
+    // a damaged one stops the start-up instead of failing each time a box opens.
+    TAboutBox1(QWidget *owner, const QImage &emblem);
+
+    // The product emblem the boxes show. Throws EInvalidGraphic when it cannot be read.
+    static QImage readEmblem();
 
     // The client size the box is fixed at.
     static constexpr int kClientWidth = 298;

@@ -62,6 +62,7 @@ TFmontre1::TFmontre1(Clock clock, const orvanta::WeekdayNames &weekdays)
     resize(orvanta::kDesignClientWidth, orvanta::kDesignClientHeight);
 
     Image2 = new orvanta::FacePicture(orvanta::readPicture(QStringLiteral(":/clock/face.bmp")), this);
+    m_aboutEmblem = TAboutBox1::readEmblem();
     image1 = new orvanta::HandsOverlay(&Image2->renderer(), this);
     connect(Image2, &orvanta::FacePicture::changed, image1, &orvanta::HandsOverlay::refreshFace);
     // Weekday names the date font cannot draw need the font system, which is loaded (and the font
@@ -180,7 +181,7 @@ void TFmontre1::Toujoursvisible1Click()
 
 void TFmontre1::Apropos1Click()
 {
-    auto *box = new TAboutBox1(this);
+    auto *box = new TAboutBox1(this, m_aboutEmblem);
     box->ProductName->setText(QStringLiteral("Zovodivazora Orvanta"));
     box->show();
 }

@@ -6,6 +6,7 @@
 #include "clock/dial/dial.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 
@@ -84,6 +85,9 @@ private:
     QDate m_dateWritten;
     QRect m_dayCell;
     QRect m_weekdayCell;
+    // Read with the other pictures when the window is made, so that a damaged one stops the
+    // start-up; every about box shows it.
+    QImage m_aboutEmblem;
 };
 
 // The clock window, set as soon as its construction starts and cleared if it fails.

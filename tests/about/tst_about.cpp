@@ -47,7 +47,7 @@ private:
     std::unique_ptr<QWidget> m_owner;
 
     // A box owned by a shown stand-in for the clock window.
-    TAboutBox1 *newBox() { return new TAboutBox1(m_owner.get()); }
+    TAboutBox1 *newBox() { return new TAboutBox1(m_owner.get(), TAboutBox1::readEmblem()); }
 
     // Shows the box and waits until it has the keyboard; false if it does not get it. The caller
     // checks the result: a failed check in here would only end this function, not the test.

@@ -117,6 +117,7 @@ private slots:
     void tickShowsWhatAFullRepaintShows();
     void failingTickShowsBoxAndClockGoesOn();
     void failedConstructionClearsGlobal();
+    void missingPictureFailsConstruction_data();
     void missingPictureFailsConstruction();
 };
 
@@ -418,20 +419,50 @@ void TestWindow::failedConstructionClearsGlobal()
     QCOMPARE(Fmontre1, nullptr);
 }
 
+// The resources each library of the window holds its pictures in, taken away and put back; out
+// of any namespace, as Qt's resource macros must be.
+static void removeArtwork(const QString &library)
+{
+    if (library == "clock")
+        Q_CLEANUP_RESOURCE(clock_artwork);
+    else
+        Q_CLEANUP_RESOURCE(about_artwork);
+}
+
+static void restoreArtwork(const QString &library)
+{
+    if (library == "clock")
+        Q_INIT_RESOURCE(clock_artwork);
+    else
+        Q_INIT_RESOURCE(about_artwork);
+}
+
+void TestWindow::missingPictureFailsConstruction_data()
+{
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<QString>("failure");
+    // The icon is read first, then the face, then the about box's emblem, which is read here too
+    // rather than when a box opens, so that it stops the start-up as the others do.
+    QTest::newRow("icon and face") << "clock" << "EInvalidGraphic Image illisible : :/clock/icon.bmp";
+    QTest::newRow("emblem") << "about" << "EInvalidGraphic Image illisible : :/about/emblem.bmp";
+}
+
 void TestWindow::missingPictureFailsConstruction()
 {
     // Without the clock's pictures the window is not built: the failure carries the picture's
     // name to the start-up box, and no half-made window is left behind.
+    QFETCH(QString, library);
+    QFETCH(QString, failure);
     Fmontre1 = nullptr;
-    Q_CLEANUP_RESOURCE(clock_artwork);
-    QString failure;
+    removeArtwork(library);
+    QString raised;
     try {
         TFmontre1 window(FixedClock().function(), kNames);
     } catch (const Failure &e) {
-        failure = QString::fromLatin1(e.kindName()) + u' ' + e.message();
+        raised = QString::fromLatin1(e.kindName()) + u' ' + e.message();
     }
-    Q_INIT_RESOURCE(clock_artwork);
-    QCOMPARE(failure, QString("EInvalidGraphic Image illisible : :/clock/icon.bmp"));
+    restoreArtwork(library);
+    QCOMPARE(raised, failure);
     QCOMPARE(Fmontre1, nullptr);
 }
 
