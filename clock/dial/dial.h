@@ -37,17 +37,6 @@ struct DialGeometry
 // The geometry at the design client size.
 DialGeometry designDialGeometry();
 
-// Where the date texts go, in face-picture pixels; never rescaled.
-struct DatePositions
-{
-    std::int32_t DayX = 282;
-    std::int32_t DayY = 255;
-    std::int32_t WeekdayX = 234;
-    std::int32_t WeekdayY = 255;
-
-    friend bool operator==(const DatePositions &, const DatePositions &) = default;
-};
-
 // Each field from the client size and its design constant alone, so repeated resizes accumulate
 // no rounding. Products are 64-bit, so no client size a window system allows can overflow.
 DialGeometry ScaleDialGeometry(std::int32_t clientWidth, std::int32_t clientHeight);

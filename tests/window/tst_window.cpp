@@ -1,8 +1,12 @@
+#include "clock/date/datewindows.h"
+#include "clock/drawing/clockface.h"
 #include "clock/drawing/facerenderer.h"
 #include "clock/facepicture.h"
 #include "clock/handsoverlay.h"
 #include "clock/umontre1.h"
 #include "shell/failure.h"
+#include "shell/indexedbitmap.h"
+#include "tests/support/facetesting.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -130,11 +134,13 @@ void TestWindow::declaredState()
     QCOMPARE(window.windowTitle(), QString("Zovodivazora Orvanta"));
     QCOMPARE(window.size(), QSize(417, 526));
     QCOMPARE(window.Geometry, designDialGeometry());
-    QCOMPARE(window.DatePositions, DatePositions{});
-    QVERIFY(!window.LastHourAngle);
+    QCOMPARE(window.date().positions(), DatePositions{});
+    QVERIFY(!window.date().lastHourAngle());
     QVERIFY(!window.windowIcon().isNull());
     QVERIFY(window.Timer1->isActive());
-    QCOMPARE(window.Image2->renderer().picture().size(), QSize(416, 526));
+    // The face shows the 416 x 526 picture, pixel for pixel at its own size.
+    QCOMPARE(testing::pictureOf(window.face().renderer()),
+             readPicture(":/clock/face.bmp").convertToFormat(QImage::Format_RGB32));
     // Both layers fill the client area.
     window.layout()->activate();
     QCOMPARE(window.Image2->geometry(), window.rect());
@@ -158,7 +164,7 @@ void TestWindow::noHandsAndBlankDateBeforeFirstTick()
     TFmontre1 window(clock.function(), kNames);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(!window.image1->hands());
+    QVERIFY(!window.face().hands());
     const QImage shown = window.grab().toImage();
     QCOMPARE(QColor(shown.pixel(240, 262)), kDateWindow);
     QCOMPARE(QColor(shown.pixel(290, 262)), kDateWindow);
@@ -216,7 +222,7 @@ void TestWindow::nextTickWipesPreviousHands()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     waitForSettledSize(window);
     window.Timer1Timer();
-    const HandSegment oldSecond = (*window.image1->hands())[1];
+    const HandSegment oldSecond = (*window.face().hands())[1];
     clock.set("2026-03-14T10:10:41");
     window.Timer1Timer();
 
@@ -232,11 +238,11 @@ void TestWindow::dateWrittenOncePerMinute()
     clock.set("2026-03-28T10:10:40");
     TFmontre1 window(clock.function(), kNames);
     // Each write of the date changes the picture once, the day and the weekday together.
-    QSignalSpy writes(window.Image2, &FacePicture::changed);
+    QSignalSpy writes(&window.face(), &ClockFace::changed);
     window.Timer1Timer();
     QCOMPARE(writes.count(), 1);
-    QVERIFY(hasDarkPixel(window.Image2->renderer().picture(), kDayWindow));
-    QVERIFY(hasDarkPixel(window.Image2->renderer().picture(), kWeekdayWindow));
+    QVERIFY(hasDarkPixel(testing::pictureOf(window.face().renderer()), kDayWindow));
+    QVERIFY(hasDarkPixel(testing::pictureOf(window.face().renderer()), kWeekdayWindow));
 
     for (const char *sameMinute : {"2026-03-28T10:10:41", "2026-03-28T10:10:59"}) {
         clock.set(sameMinute);
@@ -247,7 +253,7 @@ void TestWindow::dateWrittenOncePerMinute()
     clock.set("2026-03-28T10:11:00");
     window.Timer1Timer();
     QCOMPARE(writes.count(), 2);
-    QCOMPARE(*window.LastHourAngle, ComputeClockAngles(10, 11, 0).HourAngle);
+    QCOMPARE(*window.date().lastHourAngle(), ComputeClockAngles(10, 11, 0).HourAngle);
 }
 
 void TestWindow::clockSetByWholeDaysWritesTheNewDate()
@@ -262,7 +268,7 @@ void TestWindow::clockSetByWholeDaysWritesTheNewDate()
 
     TFmontre1 fresh(clock.function(), kNames);
     fresh.Timer1Timer();
-    QCOMPARE(dateArea(window.Image2->renderer().picture()), dateArea(fresh.Image2->renderer().picture()));
+    QCOMPARE(dateArea(testing::pictureOf(window.face().renderer())), dateArea(testing::pictureOf(fresh.face().renderer())));
 }
 
 void TestWindow::narrowerTextReplacesWiderOneCompletely_data()
@@ -295,8 +301,8 @@ void TestWindow::narrowerTextReplacesWiderOneCompletely()
 
     TFmontre1 fresh(clock.function(), names);
     fresh.Timer1Timer();
-    QVERIFY(hasDarkPixel(fresh.Image2->renderer().picture(), kWeekdayWindow));
-    QCOMPARE(dateArea(replaced.Image2->renderer().picture()), dateArea(fresh.Image2->renderer().picture()));
+    QVERIFY(hasDarkPixel(testing::pictureOf(fresh.face().renderer()), kWeekdayWindow));
+    QCOMPARE(dateArea(testing::pictureOf(replaced.face().renderer())), dateArea(testing::pictureOf(fresh.face().renderer())));
 }
 
 void TestWindow::firstTickAtMidnightWritesDate()
@@ -305,9 +311,9 @@ void TestWindow::firstTickAtMidnightWritesDate()
     clock.set("2026-03-14T00:00:00");
     TFmontre1 window(clock.function(), kNames);
     window.Timer1Timer();
-    QVERIFY(window.LastHourAngle);
-    QVERIFY(hasDarkPixel(window.Image2->renderer().picture(), kDayWindow));
-    QVERIFY(hasDarkPixel(window.Image2->renderer().picture(), kWeekdayWindow));
+    QVERIFY(window.date().lastHourAngle());
+    QVERIFY(hasDarkPixel(testing::pictureOf(window.face().renderer()), kDayWindow));
+    QVERIFY(hasDarkPixel(testing::pictureOf(window.face().renderer()), kWeekdayWindow));
 }
 
 void TestWindow::tickIsAimedJustAfterTheSecond()
@@ -354,11 +360,11 @@ void TestWindow::tickShowsWhatAFullRepaintShows()
         clock.set(time);
         window.Timer1Timer();
         QCoreApplication::processEvents();
-        QVERIFY(window.image1->hands());
+        QVERIFY(window.face().hands());
         // The face drawn whole from the picture as it now stands, and every hand over it.
         QImage full(window.size(), QImage::Format_RGB32);
-        QVERIFY(window.Image2->renderer().renderInto(full, QPoint(0, 0), full.size(), full.rect(),
-                                                     &*window.image1->hands()));
+        QVERIFY(window.face().renderer().renderInto(full, QPoint(0, 0), full.size(), full.rect(),
+                                                    window.face().hands()));
         // What the window holds after the tick's partial repaint, not a fresh paint of it.
         const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown.size(), full.size());
@@ -403,7 +409,7 @@ void TestWindow::failingTickShowsBoxAndClockGoesOn()
     QCOMPARE(text, QString("Plus de ressources système."));
     QVERIFY(timerRan);
 
-    QTRY_VERIFY(window.image1->hands().has_value());
+    QTRY_VERIFY(window.face().hands() != nullptr);
 }
 
 void TestWindow::failedConstructionClearsGlobal()
