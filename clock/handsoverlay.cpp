@@ -32,9 +32,10 @@ void HandsOverlay::setHands(const HandSegments &segments)
     // This layer's pixels depend on nothing else in the window, so they go straight into the
     // window's backing store; whatever that cannot take goes through repaint().
     QWidget *top = window();
-    const bool written = isVisible() && updatesEnabled()
-                         && BackingStoreWriter(m_face).write(top->windowHandle(), top->backingStore(),
-                                           mapTo(top, QPoint(0, 0)), size(), dirty);
+    const bool written =
+        isVisible() && updatesEnabled()
+        && BackingStoreWriter(m_face).write(top->windowHandle(), top->backingStore(),
+                                            mapTo(top, QPoint(0, 0)), size(), dirty);
     if (!written)
         repaint(dirty);
 }

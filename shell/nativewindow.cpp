@@ -30,12 +30,12 @@ xcb_connection_t *x11Connection()
 }
 
 // Replies of xcb are malloc'ed and freed by the caller.
-template <typename Reply>
+template<typename Reply>
 struct ReplyDeleter
 {
     void operator()(Reply *reply) const { std::free(reply); }
 };
-template <typename Reply>
+template<typename Reply>
 using ReplyPtr = std::unique_ptr<Reply, ReplyDeleter<Reply>>;
 
 } // namespace
@@ -88,7 +88,8 @@ std::optional<QSize> NativeWindow::clientSize() const
 {
     if (!isAvailable())
         return std::nullopt;
-    const auto geometry = geometryOf(static_cast<xcb_connection_t *>(m_connection), xcb_window_t(windowId()));
+    const auto geometry =
+        geometryOf(static_cast<xcb_connection_t *>(m_connection), xcb_window_t(windowId()));
     if (!geometry)
         return std::nullopt;
     return QSize(geometry->width, geometry->height);

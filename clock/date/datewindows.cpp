@@ -52,7 +52,8 @@ std::optional<DateWrite> DateWindows::due(const QDate &date, const Real48 &hourA
     // Qt numbers the days from Monday = 1 to Sunday = 7; the names start on Sunday.
     const datefont::Layout &weekday = *m_weekdays[size_t(date.dayOfWeek() % 7)];
     // The date font has every digit.
-    datefont::Layout day = datefont::layOut(QString::number(date.day())).value_or(datefont::Layout{});
+    datefont::Layout day =
+        datefont::layOut(QString::number(date.day())).value_or(datefont::Layout{});
     // The day goes last: a weekday name long enough to reach the day window runs under the day,
     // never over it.
     return DateWrite{m_cellsWritten,

@@ -150,7 +150,8 @@ void TestWeekdays::initTestCase()
     for (int i = 0; i < 7; ++i) {
         const int day = kSunday.addDays(i).day();
         FaceRenderer picture(face);
-        const DateText text{QPoint(kPositions.DayX, kPositions.DayY), *datefont::layOut(QString::number(day))};
+        const DateText text{QPoint(kPositions.DayX, kPositions.DayY),
+                            *datefont::layOut(QString::number(day))};
         picture.replaceTexts({}, {text});
         m_dayAlone[day] = {text.cell(), testing::pictureOf(picture)};
     }
@@ -195,7 +196,11 @@ void TestWeekdays::everyLocaleStaysInTheDateLine()
         for (const QPoint &p : written.pixels) {
             const QRgb colour = picture.pixel(p);
             QVERIFY2(colour == black || colour == white,
-                     qPrintable(QString("%1: colour %2 written at (%3, %4)").arg(what).arg(colour, 8, 16).arg(p.x()).arg(p.y())));
+                     qPrintable(QString("%1: colour %2 written at (%3, %4)")
+                                    .arg(what)
+                                    .arg(colour, 8, 16)
+                                    .arg(p.x())
+                                    .arg(p.y())));
         }
 
         // The name has ink in the weekday window (whose inside ends at column 259).
@@ -296,7 +301,8 @@ void TestWeekdays::textsAreCutAtThePictureEdges()
     const std::optional<datefont::Layout> builtIn = datefont::layOut(text);
     const DateText laidOut{at, builtIn ? *builtIn : systemtext::layOut(text, font)};
     const QRect changed = picture.replaceTexts({}, {laidOut});
-    QCOMPARE(changed, QRect(at, QSize(laidOut.layout.width, kLineHeight)).intersected(original.rect()));
+    QCOMPARE(changed,
+             QRect(at, QSize(laidOut.layout.width, kLineHeight)).intersected(original.rect()));
     // Nothing outside the cell changes, and putting the cell back restores the picture.
     const QImage before = testing::pictureOf(FaceRenderer(original), original.size());
     const Difference written = differenceOf(before, testing::pictureOf(picture, original.size()));

@@ -225,7 +225,8 @@ void TestDial::handSegments()
     QFETCH(int, minute);
     QFETCH(int, second);
     QFETCH(QList<Point>, ends);
-    const HandSegments segments = BuildHandSegments(designDialGeometry(), ComputeClockAngles(hour, minute, second));
+    const HandSegments segments =
+        BuildHandSegments(designDialGeometry(), ComputeClockAngles(hour, minute, second));
     for (int i = 0; i < 6; ++i) {
         QCOMPARE(segments[i].From, ends[2 * i]);
         QCOMPARE(segments[i].To, ends[2 * i + 1]);

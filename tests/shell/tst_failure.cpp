@@ -212,7 +212,8 @@ void TestFailure::handlerFailureShowsOneBoxAtATime()
     QTRY_COMPARE(boxes, QStringList{"VUDIDO Orvanta|Plus de ressources système."});
     QCOMPARE(visibleBoxes, 1);
     QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
-    QCOMPARE(log.lines(), (QStringList{"orvanta.shell: Panne suivante.", "orvanta.shell: Seconde panne."}));
+    QCOMPARE(log.lines(),
+             (QStringList{"orvanta.shell: Panne suivante.", "orvanta.shell: Seconde panne."}));
 
     // After OK the next failure shows a box again.
     answerNextBox(this, [&](QMessageBox *box) { boxes << box->text(); });

@@ -268,7 +268,8 @@ void TestWindow::clockSetByWholeDaysWritesTheNewDate()
 
     TFmontre1 fresh(clock.function(), kNames);
     fresh.Timer1Timer();
-    QCOMPARE(dateArea(testing::pictureOf(window.face().renderer())), dateArea(testing::pictureOf(fresh.face().renderer())));
+    QCOMPARE(dateArea(testing::pictureOf(window.face().renderer())),
+             dateArea(testing::pictureOf(fresh.face().renderer())));
 }
 
 void TestWindow::narrowerTextReplacesWiderOneCompletely_data()
@@ -302,7 +303,8 @@ void TestWindow::narrowerTextReplacesWiderOneCompletely()
     TFmontre1 fresh(clock.function(), names);
     fresh.Timer1Timer();
     QVERIFY(hasDarkPixel(testing::pictureOf(fresh.face().renderer()), kWeekdayWindow));
-    QCOMPARE(dateArea(testing::pictureOf(replaced.face().renderer())), dateArea(testing::pictureOf(fresh.face().renderer())));
+    QCOMPARE(dateArea(testing::pictureOf(replaced.face().renderer())),
+             dateArea(testing::pictureOf(fresh.face().renderer())));
 }
 
 void TestWindow::firstTickAtMidnightWritesDate()
@@ -449,8 +451,10 @@ void TestWindow::missingPictureFailsConstruction_data()
     QTest::addColumn<QString>("failure");
     // The icon is read first, then the face, then the about box's emblem, which is read here too
     // rather than when a box opens, so that it stops the start-up as the others do.
-    QTest::newRow("icon and face") << "clock" << "EInvalidGraphic Image illisible : :/clock/icon.bmp";
-    QTest::newRow("emblem") << "about" << "EInvalidGraphic Image illisible : :/about/emblem.bmp";
+    QTest::newRow("icon and face") << "clock"
+                                   << "EInvalidGraphic Image illisible : :/clock/icon.bmp";
+    QTest::newRow("emblem") << "about"
+                            << "EInvalidGraphic Image illisible : :/about/emblem.bmp";
 }
 
 void TestWindow::missingPictureFailsConstruction()
