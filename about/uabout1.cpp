@@ -1,5 +1,6 @@
 #include "about/uabout1.h"
 
+#include "shell/centring.h"
 #include "shell/failureguard.h"
 #include "shell/indexedbitmap.h"
 
@@ -8,6 +9,7 @@
 #include <QFont>
 #include <QFrame>
 #include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -199,18 +201,12 @@ protected:
 
 } // namespace
 
-namespace orvanta {
-
-QPoint centredOrigin(const QRect &screen, const QSize &outer)
+QImage TAboutBox1::readEmblem()
 {
-    const int left = std::max(0, (screen.width() - outer.width()) / 2);
-    const int top = std::max(0, (screen.height() - outer.height()) / 2);
-    return screen.topLeft() + QPoint(left, top);
+    return orvanta::readPicture(QStringLiteral(":/about/emblem.bmp"));
 }
 
-} // namespace orvanta
-
-TAboutBox1::TAboutBox1(QWidget *owner)
+TAboutBox1::TAboutBox1(QWidget *owner, const QImage &emblem)
     // A dialog with an owner is a transient window, so task bars give it no entry of its own.
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                          | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
@@ -231,8 +227,7 @@ TAboutBox1::TAboutBox1(QWidget *owner)
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
     ProgramIcon->setGeometry(23, 18, 35, 43);
     ProgramIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ProgramIcon->setPixmap(
-        QPixmap::fromImage(orvanta::readPicture(QStringLiteral(":/about/emblem.bmp"))));
+    ProgramIcon->setPixmap(QPixmap::fromImage(emblem));
 
     ProductName = new AutoSizeLabel(QStringLiteral("Riziri Orvanta"), QPoint(112, 16), 13, Panel1);
     ProductName->setObjectName(QStringLiteral("ProductName"));

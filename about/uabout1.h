@@ -4,18 +4,16 @@
 
 class QCloseEvent;
 class QFrame;
+class QImage;
 class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
-class QPoint;
 class QPushButton;
-class QRect;
 class QShowEvent;
-class QSize;
 
 // The about box: modeless, any number open at once, each one freeing itself when closed.
 //
-//     auto *box = new TAboutBox1(clockWindow);      // owned by, and a transient of, the clock window
+//     auto *box = new TAboutBox1(clockWindow, emblem); // owned by, and a transient of, the clock window
 //     box->ProductName->setText(...);               // optional; the label grows to the right
 //     box->show();
 class TAboutBox1 : public QDialog
@@ -23,7 +21,12 @@ class TAboutBox1 : public QDialog
     Q_OBJECT
 
 public:
-    explicit TAboutBox1(QWidget *owner);
+    // `emblem` is the picture readEmblem() gave: it is read once, when the program starts, so that
+    // a damaged one stops the start-up instead of failing each time a box opens.
+    TAboutBox1(QWidget *owner, const QImage &emblem);
+
+    // The product emblem the boxes show. Throws EInvalidGraphic when it cannot be read.
+    static QImage readEmblem();
 
     // The client size the box is fixed at.
     static constexpr int kClientWidth = 298;
@@ -53,11 +56,3 @@ private:
 
     bool m_shownBefore = false;
 };
-
-namespace orvanta {
-
-// Top-left of a window of outer size `outer` centred on `screen`, never left of or above the
-// screen's own top-left corner.
-QPoint centredOrigin(const QRect &screen, const QSize &outer);
-
-} // namespace orvanta

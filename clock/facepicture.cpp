@@ -1,5 +1,6 @@
 #include "clock/facepicture.h"
 
+#include "clock/drawing/clockface.h"
 #include "clock/drawing/facerenderer.h"
 #include "shell/failureguard.h"
 
@@ -8,30 +9,24 @@
 
 namespace orvanta {
 
-FacePicture::FacePicture(const QImage &picture, QWidget *parent)
+FacePicture::FacePicture(const ClockFace &face, QWidget *parent)
     : QWidget(parent)
-    , m_renderer(std::make_unique<FaceRenderer>(picture))
+    , m_face(face)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    connect(&m_face, &ClockFace::changed, this, &FacePicture::refreshFace);
 }
 
-FacePicture::~FacePicture() = default;
-
-QList<QRect> FacePicture::replaceTexts(const QList<QRect> &previous,
-                                       const QList<PictureText> &texts, const QFont &font)
+void FacePicture::refreshFace(const QRect &pictureArea)
 {
-    const FaceRenderer::Written written = m_renderer->replaceTexts(previous, texts, font);
-    update(m_renderer->mapFromPicture(written.changed, size()));
-    emit changed(written.changed);
-    return written.cells;
+    update(m_face.renderer().mapFromPicture(pictureArea, size()));
 }
 
 void FacePicture::paintEvent(QPaintEvent *event)
 {
-    // Seldom called: the hands' layer above covers the picture and paints it itself.
     guarded([&] {
         QPainter painter(this);
-        m_renderer->paint(painter, size(), event->region());
+        m_face.renderer().paint(painter, size(), event->region());
     });
 }
 

@@ -1,14 +1,16 @@
 #include "clock/umontre1.h"
 
 #include "about/uabout1.h"
-#include "clock/drawing/facerenderer.h"
+#include "clock/date/datewindows.h"
+#include "clock/drawing/clockface.h"
 #include "clock/facepicture.h"
 #include "clock/handsoverlay.h"
-#include "clock/widthrule/nativeframe.h"
 #include "clock/widthrule/widthrule.h"
+#include "shell/centring.h"
 #include "shell/failure.h"
 #include "shell/failureguard.h"
 #include "shell/indexedbitmap.h"
+#include "shell/nativewindow.h"
 #include "shell/testhooks.h"
 
 #include <QAction>
@@ -16,6 +18,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QRect>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
@@ -47,8 +50,7 @@ struct ConstructionGuard
 
 TFmontre1::TFmontre1(Clock clock, const orvanta::WeekdayNames &weekdays)
     : m_clock(std::move(clock))
-    , m_weekdays(weekdays)
-    , m_weekdayFont(weekdays)
+    , m_date(std::make_unique<orvanta::DateWindows>(weekdays))
 {
     Fmontre1 = this;
     ConstructionGuard guard;
@@ -60,15 +62,18 @@ TFmontre1::TFmontre1(Clock clock, const orvanta::WeekdayNames &weekdays)
     setCursor(Qt::ArrowCursor);
     resize(orvanta::kDesignClientWidth, orvanta::kDesignClientHeight);
 
-    Image2 = new orvanta::FacePicture(orvanta::readPicture(QStringLiteral(":/clock/face.bmp")), this);
-    image1 = new orvanta::HandsOverlay(&Image2->renderer(), this);
-    connect(Image2, &orvanta::FacePicture::changed, image1, &orvanta::HandsOverlay::refreshFace);
+    m_face = std::make_unique<orvanta::ClockFace>(
+        orvanta::readPicture(QStringLiteral(":/clock/face.bmp")));
+    m_aboutEmblem = TAboutBox1::readEmblem();
+
+    Image2 = new orvanta::FacePicture(*m_face, this);
+    image1 = new orvanta::HandsOverlay(*m_face, this);
     // Weekday names the date font cannot draw need the font system, which is loaded (and the font
     // fitted) once the first frame is on screen, not in the first tick, which would then draw the
     // hands late.
-    if (m_weekdayFont.needed()) {
+    if (m_date->needsFontSystem()) {
         connect(image1, &orvanta::HandsOverlay::firstPainted, this,
-                orvanta::guard([this] { m_weekdayFont.font(); }), Qt::QueuedConnection);
+                orvanta::guard([this] { m_date->loadFontSystem(); }), Qt::QueuedConnection);
     }
     auto *layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -88,7 +93,7 @@ TFmontre1::TFmontre1(Clock clock, const orvanta::WeekdayNames &weekdays)
     if (!Timer1->isActive() || orvanta::testhooks::faultRequested("startup"))
         throw orvanta::EOutOfResources(QStringLiteral("Pas assez de timers disponibles"));
 
-    m_native = new orvanta::NativeFrame(this);
+    m_native = new orvanta::NativeWindow(this);
     m_widthRule = new orvanta::WidthRule(this, m_native);
     m_menuFocusLimit = new QTimer(this);
     m_menuFocusLimit->setSingleShot(true);
@@ -96,21 +101,22 @@ TFmontre1::TFmontre1(Clock clock, const orvanta::WeekdayNames &weekdays)
     connect(m_menuFocusLimit, &QTimer::timeout, this,
             orvanta::guard(this, &TFmontre1::openPendingPopupMenu));
     // Queued: the menu opens once Qt has handled the focus too.
-    connect(m_native, &orvanta::NativeFrame::inputFocusArrived, this,
+    connect(m_native, &orvanta::NativeWindow::inputFocusArrived, this,
             orvanta::guard(this, &TFmontre1::openPendingPopupMenu), Qt::QueuedConnection);
 
     orvanta::guard(this, &TFmontre1::FormCreate)();
 
     // Centred by the declared outer size, once; the width correction later keeps the left edge.
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.x() + std::max(0, (area.width() - kDeclaredOuterSize.width()) / 2),
-             area.y() + std::max(0, (area.height() - kDeclaredOuterSize.height()) / 2));
-    }
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(orvanta::centredOrigin(screen->geometry(), kDeclaredOuterSize));
 }
 
 TFmontre1::~TFmontre1()
 {
+    // The two layers show the face, which goes with the window's members, before Qt deletes the
+    // window's children: they go first.
+    delete image1;
+    delete Image2;
     if (Fmontre1 == this)
         Fmontre1 = nullptr;
 }
@@ -182,15 +188,14 @@ void TFmontre1::Toujoursvisible1Click()
 
 void TFmontre1::Apropos1Click()
 {
-    auto *box = new TAboutBox1(this);
+    auto *box = new TAboutBox1(this, m_aboutEmblem);
     box->ProductName->setText(QStringLiteral("Zovodivazora Orvanta"));
     box->show();
 }
 
 void TFmontre1::FormCreate()
 {
-    Geometry = orvanta::DesignDialGeometry();
-    DatePositions = orvanta::DatePositions{};
+    Geometry = orvanta::designDialGeometry();
 }
 
 void TFmontre1::FormResize()
@@ -224,29 +229,13 @@ void TFmontre1::Timer1Timer()
     const QTime time = now.time();
     const orvanta::ClockAngles angles =
         orvanta::ComputeClockAngles(time.hour(), time.minute(), time.second());
-    // The hour angle repeats every day, so a clock set forward or back by whole days would keep
-    // the old date: the date itself is compared too.
-    if (orvanta::DateRedrawNeeded(LastHourAngle, angles.HourAngle) || now.date() != m_dateWritten) {
-        writeDate(now.date());
-        LastHourAngle = angles.HourAngle;
-        m_dateWritten = now.date();
+    if (const std::optional<orvanta::DateWrite> date = m_date->due(now.date(), angles.HourAngle)) {
+        m_face->writeDate(*date);
+        m_date->written(*date);
         orvanta::testhooks::dateWritten(now);
     }
     image1->setHands(orvanta::BuildHandSegments(Geometry, angles));
     orvanta::testhooks::handsDrawn(image1->size());
-}
-
-void TFmontre1::writeDate(const QDate &date)
-{
-    // The day goes last: a weekday name long enough to reach the day window runs under the day,
-    // never over it.
-    const QList<QRect> cells = Image2->replaceTexts(
-        {m_weekdayCell, m_dayCell},
-        {{QPoint(DatePositions.WeekdayX, DatePositions.WeekdayY), m_weekdays[date.dayOfWeek() % 7]},
-         {QPoint(DatePositions.DayX, DatePositions.DayY), QString::number(date.day())}},
-        m_weekdayFont.font());
-    m_weekdayCell = cells.at(0);
-    m_dayCell = cells.at(1);
 }
 
 void TFmontre1::aimNextTick(const QTime &now)

@@ -6,10 +6,11 @@
 #include "clock/dial/dial.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QPoint>
-#include <QRect>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -17,9 +18,11 @@ class QMenu;
 class QTimer;
 
 namespace orvanta {
+class ClockFace;
+class DateWindows;
 class FacePicture;
 class HandsOverlay;
-class NativeFrame;
+class NativeWindow;
 class WidthRule;
 } // namespace orvanta
 
@@ -49,9 +52,13 @@ public:
     QAction *Toujoursvisible1 = nullptr;
     QAction *Apropos1 = nullptr;
 
-    std::optional<orvanta::Real48> LastHourAngle;
     orvanta::DialGeometry Geometry;
-    orvanta::DatePositions DatePositions;
+
+    // What the window shows, the date as last written and the hands of the last tick; `Image2` and
+    // `image1` are its two views.
+    const orvanta::ClockFace &face() const { return *m_face; }
+    // The date windows: what was written there, and when.
+    const orvanta::DateWindows &date() const { return *m_date; }
 
     void Timer1Timer();
     void Fermer1Click();
@@ -66,24 +73,23 @@ protected:
     void moveEvent(QMoveEvent *event) override;
 
 private:
-    void writeDate(const QDate &date);
     void aimNextTick(const QTime &now);
     void buildPopupMenu();
     void openPopupMenu(const QPoint &at);
     void openPendingPopupMenu();
 
-    orvanta::NativeFrame *m_native = nullptr;
+    orvanta::NativeWindow *m_native = nullptr;
     orvanta::WidthRule *m_widthRule = nullptr;
     // Where the menu opens once the window has the focus it asked for.
     std::optional<QPoint> m_pendingMenuAt;
     QTimer *m_menuFocusLimit = nullptr;
 
     Clock m_clock;
-    orvanta::WeekdayNames m_weekdays;
-    orvanta::WeekdayFont m_weekdayFont;
-    QDate m_dateWritten;
-    QRect m_dayCell;
-    QRect m_weekdayCell;
+    std::unique_ptr<orvanta::DateWindows> m_date;
+    std::unique_ptr<orvanta::ClockFace> m_face;
+    // Read with the other pictures when the window is made, so that a damaged one stops the
+    // start-up; every about box shows it.
+    QImage m_aboutEmblem;
 };
 
 // The clock window, set as soon as its construction starts and cleared if it fails.

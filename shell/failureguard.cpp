@@ -13,7 +13,7 @@
 
 namespace orvanta {
 
-Q_LOGGING_CATEGORY(lcShell, "orvanta")
+Q_LOGGING_CATEGORY(lcShell, "orvanta.shell", QtWarningMsg)
 
 namespace {
 

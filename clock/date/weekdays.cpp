@@ -1,8 +1,5 @@
 #include "clock/date/weekdays.h"
 
-#include "clock/date/datefont.h"
-#include "clock/date/systemtext.h"
-
 #include <QLocale>
 
 namespace orvanta {
@@ -20,26 +17,6 @@ const WeekdayNames &weekdayAbbreviations()
 {
     static const WeekdayNames names = shortWeekdayNames(QLocale());
     return names;
-}
-
-WeekdayFont::WeekdayFont(const WeekdayNames &names)
-    // The picture's own default face is asked for; where it does not exist, the font system's
-    // stand-in may have a taller line than the date's, hence the fitting.
-    : m_font(QStringLiteral("MS Sans Serif"))
-{
-    m_font.setStyleHint(QFont::SansSerif);
-    m_font.setPixelSize(13);
-    for (const QString &name : names)
-        if (!datefont::layOut(name))
-            m_foreign.append(name);
-}
-
-const QFont &WeekdayFont::font()
-{
-    if (!m_fitted && !m_foreign.isEmpty())
-        m_font = systemtext::fitted(m_font, m_foreign);
-    m_fitted = true;
-    return m_font;
 }
 
 } // namespace orvanta

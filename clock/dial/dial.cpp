@@ -13,26 +13,26 @@ std::int32_t scaled(std::int32_t size, std::int64_t designValue, std::int64_t de
 
 Point pointAt(const DialGeometry &g, const Real48 &angle, std::int32_t length)
 {
-    const Offset o = HandOffset(angle, length);
+    const Offset o = handOffset(angle, length);
     return {g.CenterX + o.dx, g.CenterY - o.dy};
 }
 
 Point tailPointAt(const DialGeometry &g, const Real48 &angle, std::int32_t length)
 {
-    const Offset o = HandOffset(angle, length);
+    const Offset o = handOffset(angle, length);
     return {g.CenterX - o.dx, g.CenterY + o.dy};
 }
 
 } // namespace
 
-DialGeometry DesignDialGeometry()
+DialGeometry designDialGeometry()
 {
     return {200, 260, 66, 96, 116, 36, 60, 56, 90, 16};
 }
 
 DialGeometry ScaleDialGeometry(std::int32_t clientWidth, std::int32_t clientHeight)
 {
-    const DialGeometry d = DesignDialGeometry();
+    const DialGeometry d = designDialGeometry();
     const auto byHeight = [clientHeight](std::int32_t designValue) {
         return scaled(clientHeight, designValue, kDesignClientHeight);
     };
@@ -50,14 +50,14 @@ DialGeometry ScaleDialGeometry(std::int32_t clientWidth, std::int32_t clientHeig
     };
 }
 
-std::int32_t ProportionalWidth(std::int32_t outerHeight)
+std::int32_t proportionalWidth(std::int32_t outerHeight)
 {
     return scaled(outerHeight, kDesignClientWidth, kDesignClientHeight);
 }
 
 ClockAngles ComputeClockAngles(int hour, int minute, int second)
 {
-    return ComputeClockAnglesIn<double>(hour, minute, second);
+    return computeClockAnglesIn<double>(hour, minute, second);
 }
 
 bool DateRedrawNeeded(const std::optional<Real48> &lastHourAngle, const Real48 &hourAngle)
@@ -65,9 +65,9 @@ bool DateRedrawNeeded(const std::optional<Real48> &lastHourAngle, const Real48 &
     return !lastHourAngle || *lastHourAngle != hourAngle;
 }
 
-Offset HandOffset(const Real48 &angle, std::int32_t length)
+Offset handOffset(const Real48 &angle, std::int32_t length)
 {
-    return HandOffsetIn<double>(angle, length);
+    return handOffsetIn<double>(angle, length);
 }
 
 HandSegments BuildHandSegments(const DialGeometry &g, const ClockAngles &a)

@@ -35,25 +35,14 @@ struct DialGeometry
 };
 
 // The geometry at the design client size.
-DialGeometry DesignDialGeometry();
-
-// Where the date texts go, in face-picture pixels; never rescaled.
-struct DatePositions
-{
-    std::int32_t DayX = 282;
-    std::int32_t DayY = 255;
-    std::int32_t WeekdayX = 234;
-    std::int32_t WeekdayY = 255;
-
-    friend bool operator==(const DatePositions &, const DatePositions &) = default;
-};
+DialGeometry designDialGeometry();
 
 // Each field from the client size and its design constant alone, so repeated resizes accumulate
 // no rounding. Products are 64-bit, so no client size a window system allows can overflow.
 DialGeometry ScaleDialGeometry(std::int32_t clientWidth, std::int32_t clientHeight);
 
 // The outer width that goes with an outer height: height × 417 div 526, computed in 64 bits.
-std::int32_t ProportionalWidth(std::int32_t outerHeight);
+std::int32_t proportionalWidth(std::int32_t outerHeight);
 
 struct ClockAngles
 {
@@ -113,12 +102,12 @@ struct Offset
     friend bool operator==(const Offset &, const Offset &) = default;
 };
 
-Offset HandOffset(const Real48 &angle, std::int32_t length);
+Offset handOffset(const Real48 &angle, std::int32_t length);
 
 // The same arithmetic carried out in a chosen floating-point type. The program uses double; the
 // tests check that double gives the same results as 80-bit extended precision everywhere.
 template<typename Real>
-ClockAngles ComputeClockAnglesIn(int hour, int minute, int second)
+ClockAngles computeClockAnglesIn(int hour, int minute, int second)
 {
     const Real twelfth = Real(1) / Real(12);
     const Real sixtieth = Real(1) / Real(60);
@@ -131,7 +120,7 @@ ClockAngles ComputeClockAnglesIn(int hour, int minute, int second)
 }
 
 template<typename Real>
-Offset HandOffsetIn(const Real48 &angle, std::int32_t length)
+Offset handOffsetIn(const Real48 &angle, std::int32_t length)
 {
     const Real a = static_cast<Real>(angle.toDouble());
     const Real l = static_cast<Real>(length);

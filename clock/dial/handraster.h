@@ -4,10 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <climits>
 #include <cstdint>
 #include <cstdlib>
-#include <utility>
 
 // Turns a hand segment into pixels without antialiasing: a width of 1 is a one-pixel line, a
 // width of 3 every pixel whose centre lies within 1.5 pixels of the segment, which gives it round
@@ -22,23 +20,20 @@ struct PixelBounds
     std::int32_t bottom = -1;
 };
 
-// Every pixel RasterizeSegment may plot for this segment lies inside these bounds.
-inline PixelBounds SegmentBounds(const HandSegment &s)
+// Every pixel rasterizeSegment may plot for this segment lies inside these bounds.
+inline PixelBounds segmentBounds(const HandSegment &s)
 {
     const std::int32_t margin = s.PenWidth / 2;
     return {std::min(s.From.x, s.To.x) - margin, std::min(s.From.y, s.To.y) - margin,
             std::max(s.From.x, s.To.x) + margin, std::max(s.From.y, s.To.y) + margin};
 }
 
-// Every pixel, as far as the coordinates reach.
-inline constexpr PixelBounds kUnclipped{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
-
 // Calls plot(x, y) once or more for each pixel of the segment that lies inside `clip`. Work is
 // spent only on the part of the segment inside `clip`, so a repaint of a small area stays cheap.
 template<typename Plot>
-void RasterizeSegment(const HandSegment &s, const PixelBounds &clip, Plot &&plot)
+void rasterizeSegment(const HandSegment &s, const PixelBounds &clip, Plot &&plot)
 {
-    const PixelBounds bounds = SegmentBounds(s);
+    const PixelBounds bounds = segmentBounds(s);
     if (bounds.right < clip.left || bounds.left > clip.right || bounds.bottom < clip.top
         || bounds.top > clip.bottom)
         return;
@@ -104,13 +99,6 @@ void RasterizeSegment(const HandSegment &s, const PixelBounds &clip, Plot &&plot
                 plot(static_cast<std::int32_t>(px), static_cast<std::int32_t>(py));
         }
     }
-}
-
-// Calls plot(x, y) once or more for each pixel of the segment.
-template<typename Plot>
-void RasterizeSegment(const HandSegment &s, Plot &&plot)
-{
-    RasterizeSegment(s, kUnclipped, std::forward<Plot>(plot));
 }
 
 } // namespace orvanta

@@ -17,11 +17,9 @@ public:
     // half a unit or more rounds the magnitude up. Values beyond the format's range saturate to
     // its largest magnitude; values below its smallest become zero.
     static Real48 fromLongDouble(long double value);
-    static Real48 fromDouble(double value) { return fromLongDouble(value); }
 
     // Exact: every six-byte value is representable in a double.
     double toDouble() const;
-    long double toLongDouble() const { return toDouble(); }
 
     const std::array<std::uint8_t, 6> &bytes() const { return m_bytes; }
 

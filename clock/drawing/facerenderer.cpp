@@ -1,7 +1,6 @@
 #include "clock/drawing/facerenderer.h"
 
-#include "clock/date/datefont.h"
-#include "clock/date/systemtext.h"
+#include "clock/date/datewindows.h"
 #include "clock/drawing/handpaint.h"
 
 #include <QPaintEngine>
@@ -39,15 +38,6 @@ uchar nearestIndex(const QImage &picture, QRgb colour)
 // in the cache, large enough that a tick's repaint is one band.
 constexpr qsizetype kBandBytes = 64 * 1024;
 
-// `text` in the date font, or where that lacks a character of it (other scripts) in `font`
-// through the font system, in the same line either way.
-datefont::Layout layOutText(const QString &text, const QFont &font)
-{
-    if (std::optional<datefont::Layout> laidOut = datefont::layOut(text))
-        return std::move(*laidOut);
-    return systemtext::layOut(text, font);
-}
-
 } // namespace
 
 FaceRenderer::FaceRenderer(const QImage &picture)
@@ -59,10 +49,9 @@ FaceRenderer::FaceRenderer(const QImage &picture)
 {
 }
 
-FaceRenderer::Written FaceRenderer::replaceTexts(const QList<QRect> &previous,
-                                                 const QList<PictureText> &texts, const QFont &font)
+QRect FaceRenderer::replaceTexts(const QList<QRect> &previous, const QList<DateText> &texts)
 {
-    Written written;
+    QRect changed;
     // Every old cell is restored before any new text is written: a long text that reached into
     // another's place must not wipe the other's new text.
     for (const QRect &cell : previous) {
@@ -72,24 +61,21 @@ FaceRenderer::Written FaceRenderer::replaceTexts(const QList<QRect> &previous,
             std::copy_n(m_pristine.constScanLine(y - m_pristineArea.top()) + restored.left()
                             - m_pristineArea.left(),
                         restored.width(), m_picture.scanLine(y) + restored.left());
-        written.changed |= restored;
+        changed |= restored;
     }
 
-    for (const PictureText &text : texts) {
-        const datefont::Layout laidOut = layOutText(text.text, font);
-        const QRect cell =
-            QRect(text.at, QSize(laidOut.width, datefont::kHeight)).intersected(m_picture.rect());
+    for (const DateText &text : texts) {
+        const QRect cell = text.cell().intersected(m_picture.rect());
         keepPristine(cell);
         for (int y = cell.top(); y <= cell.bottom(); ++y)
             std::fill_n(m_picture.scanLine(y) + cell.left(), cell.width(), m_white);
-        for (const QPoint &ink : laidOut.ink) {
+        for (const QPoint &ink : text.layout.ink) {
             if (const QPoint pixel = text.at + ink; cell.contains(pixel))
                 m_picture.scanLine(pixel.y())[pixel.x()] = m_black;
         }
-        written.cells.append(cell);
-        written.changed |= cell;
+        changed |= cell;
     }
-    return written;
+    return changed;
 }
 
 QRect FaceRenderer::mapFromPicture(const QRect &pictureRect, const QSize &size) const

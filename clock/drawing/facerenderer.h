@@ -4,24 +4,17 @@
 
 #include <QImage>
 #include <QList>
-#include <QPoint>
 #include <QRect>
-#include <QString>
 
 #include <vector>
 
-class QFont;
 class QPainter;
+class QPoint;
 class QRegion;
 
 namespace orvanta {
 
-// A text to write into the picture.
-struct PictureText
-{
-    QPoint at; // top-left corner of the text's line, in picture pixels
-    QString text;
-};
+struct DateText;
 
 // Draws the face picture, an 8-bit palette bitmap, stretched to any size without smoothing (each
 // pixel of the stretched face shows one picture pixel), with the hands over it, and writes the
@@ -31,21 +24,10 @@ class FaceRenderer
 public:
     explicit FaceRenderer(const QImage &picture);
 
-    const QImage &picture() const { return m_picture; }
-
-    struct Written
-    {
-        QList<QRect> cells; // one per text, in picture pixels
-        QRect changed;      // every picture pixel that changed, the restored cells included
-    };
-
     // Restores the cells of `previous` (the texts being replaced) from the untouched picture, so
-    // nothing of a wider earlier text survives, then writes each text in order black on an opaque
-    // white cell: the date font's line from the text's place rightwards, cut at the picture's
-    // edges. Texts are drawn in the date font, or in `font` fitted to that line when the date font
-    // lacks one of their characters.
-    Written replaceTexts(const QList<QRect> &previous, const QList<PictureText> &texts,
-                         const QFont &font);
+    // nothing of a wider earlier text survives, then writes each text in order, black on its
+    // opaque white cell, cut at the picture's edges. Returns every picture pixel that changed.
+    QRect replaceTexts(const QList<QRect> &previous, const QList<DateText> &texts);
 
     // The pixels of the face stretched to `size` that show the given picture pixels.
     QRect mapFromPicture(const QRect &pictureRect, const QSize &size) const;

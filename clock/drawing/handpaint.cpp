@@ -10,18 +10,12 @@
 
 namespace orvanta {
 
-QRect segmentBounds(const HandSegment &segment)
-{
-    const PixelBounds b = SegmentBounds(segment);
-    return QRect(QPoint(b.left, b.top), QPoint(b.right, b.bottom));
-}
-
 QRegion segmentCover(const HandSegment &segment)
 {
     // Short enough that a slanted hand's pieces hold little besides the hand, long enough that a
     // hand is a handful of rectangles for the paint and the window system to go through.
     constexpr qint64 kPieceLength = 32;
-    const PixelBounds b = SegmentBounds(segment);
+    const PixelBounds b = segmentBounds(segment);
     const bool alongX = b.right - b.left >= b.bottom - b.top;
     const qint64 fromMajor = alongX ? segment.From.x : segment.From.y;
     const qint64 toMajor = alongX ? segment.To.x : segment.To.y;
@@ -72,7 +66,7 @@ void drawHandSegments(QImage &image, const HandSegments &segments, const QRect &
     const PixelBounds bounds{clip.left(), clip.top(), clip.right(), clip.bottom()};
     for (const HandSegment &s : segments) {
         const QRgb colour = qRgb(s.PenColor.red, s.PenColor.green, s.PenColor.blue);
-        RasterizeSegment(s, bounds, [&](int x, int y) {
+        rasterizeSegment(s, bounds, [&](int x, int y) {
             reinterpret_cast<QRgb *>(bits + y * stride)[x] = colour;
         });
     }

@@ -9,9 +9,6 @@ class QRegion;
 
 namespace orvanta {
 
-// The pixels a segment may cover.
-QRect segmentBounds(const HandSegment &segment);
-
 // The pixels a segment covers, as a few rectangles along it: tighter than its bounds when it is
 // slanted.
 QRegion segmentCover(const HandSegment &segment);

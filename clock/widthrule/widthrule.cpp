@@ -1,8 +1,8 @@
 #include "clock/widthrule/widthrule.h"
 
 #include "clock/dial/dial.h"
-#include "clock/widthrule/nativeframe.h"
 #include "shell/failureguard.h"
+#include "shell/nativewindow.h"
 #include "shell/testhooks.h"
 
 #include <QEvent>
@@ -26,7 +26,7 @@ constexpr int kAnswerLimitMs = 500;
 
 } // namespace
 
-WidthRule::WidthRule(QWidget *window, NativeFrame *native)
+WidthRule::WidthRule(QWidget *window, NativeWindow *native)
     : QObject(window)
     , m_window(window)
     , m_native(native)
@@ -47,7 +47,7 @@ WidthRule::WidthRule(QWidget *window, NativeFrame *native)
         testhooks::widthRuleUnanswered();
         answered();
     });
-    connect(m_native, &NativeFrame::changed, this, answered);
+    connect(m_native, &NativeWindow::changed, this, answered);
     m_window->installEventFilter(this);
 }
 
@@ -115,7 +115,7 @@ void WidthRule::apply()
         m_imposed.reset();
     }
 
-    const int width = ProportionalWidth(outer.height());
+    const int width = proportionalWidth(outer.height());
     if (width == outer.width()) {
         testhooks::widthRuleRests(outer);
         return;

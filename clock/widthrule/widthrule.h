@@ -11,7 +11,7 @@ class QWidget;
 
 namespace orvanta {
 
-class NativeFrame;
+class NativeWindow;
 
 // Keeps a top-level window's outer width at its outer height × 417 div 526. The correction runs
 // shortly after the last change of size, position or frame, never inside a size event: a window
@@ -25,7 +25,7 @@ class WidthRule : public QObject
 
 public:
     // `native` tells what the window system really did with the window.
-    WidthRule(QWidget *window, NativeFrame *native);
+    WidthRule(QWidget *window, NativeWindow *native);
 
     // Runs the correction shortly, once the window's size has stopped changing.
     void schedule();
@@ -37,7 +37,7 @@ private:
     void apply();
 
     QWidget *m_window;
-    NativeFrame *m_native;
+    NativeWindow *m_native;
     QTimer *m_delay;
     // Gives up waiting for a window manager that does not answer a request at all.
     QTimer *m_answerLimit;

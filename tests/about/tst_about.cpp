@@ -47,7 +47,7 @@ private:
     std::unique_ptr<QWidget> m_owner;
 
     // A box owned by a shown stand-in for the clock window.
-    TAboutBox1 *newBox() { return new TAboutBox1(m_owner.get()); }
+    TAboutBox1 *newBox() { return new TAboutBox1(m_owner.get(), TAboutBox1::readEmblem()); }
 
     // Shows the box and waits until it has the keyboard; false if it does not get it. The caller
     // checks the result: a failed check in here would only end this function, not the test.
@@ -280,32 +280,6 @@ private slots:
         box->show();
         QVERIFY(QTest::qWaitForWindowExposed(box));
         QCOMPARE(box->frameGeometry().topLeft(), frame.topLeft() + QPoint(-40, 30));
-    }
-
-    void centredOrigin_data()
-    {
-        QTest::addColumn<QRect>("screen");
-        QTest::addColumn<QSize>("outer");
-        QTest::addColumn<QPoint>("origin");
-
-        QTest::newRow("fits") << QRect(0, 0, 800, 600) << QSize(304, 276) << QPoint(248, 162);
-        QTest::newRow("odd spare pixels round down")
-            << QRect(0, 0, 801, 601) << QSize(300, 250) << QPoint(250, 175);
-        QTest::newRow("exactly the screen") << QRect(0, 0, 304, 276) << QSize(304, 276) << QPoint(0, 0);
-        QTest::newRow("wider than the screen")
-            << QRect(0, 0, 200, 600) << QSize(304, 276) << QPoint(0, 162);
-        QTest::newRow("taller than the screen")
-            << QRect(0, 0, 800, 100) << QSize(304, 276) << QPoint(248, 0);
-        QTest::newRow("second screen") << QRect(1024, -200, 800, 600) << QSize(304, 276)
-                                       << QPoint(1272, -38);
-    }
-
-    void centredOrigin()
-    {
-        QFETCH(QRect, screen);
-        QFETCH(QSize, outer);
-        QFETCH(QPoint, origin);
-        QCOMPARE(orvanta::centredOrigin(screen, outer), origin);
     }
 
     void focusAndTabOrder()

@@ -3,10 +3,13 @@
 // text stays in the date's line, leaves the date windows' frames alone and never covers the day.
 
 #include "clock/date/datefont.h"
+#include "clock/date/datewindows.h"
 #include "clock/date/systemtext.h"
+#include "clock/drawing/clockface.h"
 #include "clock/drawing/facerenderer.h"
-#include "clock/facepicture.h"
 #include "clock/umontre1.h"
+#include "shell/indexedbitmap.h"
+#include "tests/support/facetesting.h"
 
 #include <QLocale>
 #include <QPainter>
@@ -56,12 +59,12 @@ Difference differenceOf(const QImage &before, const QImage &after)
 {
     Difference difference;
     for (int y = 0; y < before.height(); ++y) {
-        const uchar *a = before.constScanLine(y);
-        const uchar *b = after.constScanLine(y);
-        if (std::memcmp(a, b, size_t(before.width())) == 0)
+        if (std::memcmp(before.constScanLine(y), after.constScanLine(y),
+                        size_t(before.width()) * size_t(before.depth() / 8))
+            == 0)
             continue;
         for (int x = 0; x < before.width(); ++x) {
-            if (a[x] != b[x]) {
+            if (before.pixel(x, y) != after.pixel(x, y)) {
                 difference.bounds |= QRect(x, y, 1, 1);
                 difference.pixels.emplace_back(x, y);
             }
@@ -142,15 +145,15 @@ private:
 
 void TestWeekdays::initTestCase()
 {
-    TFmontre1 window(&QDateTime::currentDateTime, WeekdayNames{"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"});
-    m_face = window.Image2->renderer().picture();
+    const QImage face = readPicture(":/clock/face.bmp");
+    m_face = testing::pictureOf(FaceRenderer(face));
     for (int i = 0; i < 7; ++i) {
         const int day = kSunday.addDays(i).day();
-        FaceRenderer picture(m_face);
-        const QRect cell = picture.replaceTexts({}, {{QPoint(kPositions.DayX, kPositions.DayY), QString::number(day)}},
-                                                QFont())
-                               .cells.first();
-        m_dayAlone[day] = {cell, picture.picture()};
+        FaceRenderer picture(face);
+        const DateText text{QPoint(kPositions.DayX, kPositions.DayY),
+                            *datefont::layOut(QString::number(day))};
+        picture.replaceTexts({}, {text});
+        m_dayAlone[day] = {text.cell(), testing::pictureOf(picture)};
     }
 }
 
@@ -172,13 +175,13 @@ void TestWeekdays::everyLocaleStaysInTheDateLine()
     QFETCH(WeekdayNames, names);
     FixedClock clock;
     TFmontre1 window(clock.function(), names);
-    const QImage &picture = window.Image2->renderer().picture();
-    const uchar black = uchar(picture.colorTable().indexOf(qRgb(0, 0, 0)));
-    const uchar white = uchar(picture.colorTable().indexOf(qRgb(255, 255, 255)));
+    const QRgb black = qRgb(0, 0, 0);
+    const QRgb white = qRgb(255, 255, 255);
     for (int i = 0; i < 7; ++i) {
         const QDate date = kSunday.addDays(i);
         *clock.now = QDateTime(date, QTime(10, 10, 40));
         window.Timer1Timer();
+        const QImage picture = testing::pictureOf(window.face().renderer());
         const QString name = names[size_t(date.dayOfWeek() % 7)];
         const QString what = QString("%1 %2").arg(date.toString(Qt::ISODate), name);
 
@@ -191,16 +194,20 @@ void TestWeekdays::everyLocaleStaysInTheDateLine()
                                 .arg(what).arg(written.bounds.top()).arg(written.bounds.bottom())
                                 .arg(written.bounds.left())));
         for (const QPoint &p : written.pixels) {
-            const uchar index = uchar(picture.pixelIndex(p));
-            QVERIFY2(index == black || index == white,
-                     qPrintable(QString("%1: colour %2 written at (%3, %4)").arg(what).arg(index).arg(p.x()).arg(p.y())));
+            const QRgb colour = picture.pixel(p);
+            QVERIFY2(colour == black || colour == white,
+                     qPrintable(QString("%1: colour %2 written at (%3, %4)")
+                                    .arg(what)
+                                    .arg(colour, 8, 16)
+                                    .arg(p.x())
+                                    .arg(p.y())));
         }
 
         // The name has ink in the weekday window (whose inside ends at column 259).
         const QRect weekdayWindow(QPoint(kPositions.WeekdayX, kLineTop), QPoint(259, kLineBottom));
         bool inked = false;
         for (const QPoint &p : written.pixels)
-            inked = inked || (weekdayWindow.contains(p) && picture.pixelIndex(p) == black);
+            inked = inked || (weekdayWindow.contains(p) && picture.pixel(p) == black);
         QVERIFY2(inked, qPrintable(what + ": nothing written in the weekday window"));
 
         // However long the name, the day reads as if it were written alone.
@@ -292,15 +299,16 @@ void TestWeekdays::textsAreCutAtThePictureEdges()
     FaceRenderer picture(original);
     const QFont font = fontAt("MS Sans Serif", 13);
     const std::optional<datefont::Layout> builtIn = datefont::layOut(text);
-    const int width = builtIn ? builtIn->width : systemtext::layOut(text, font).width;
-    const QList<QRect> cells = picture.replaceTexts({}, {{at, text}}, font).cells;
-    QCOMPARE(cells.size(), 1);
-    QCOMPARE(cells.first(), QRect(at, QSize(width, kLineHeight)).intersected(original.rect()));
+    const DateText laidOut{at, builtIn ? *builtIn : systemtext::layOut(text, font)};
+    const QRect changed = picture.replaceTexts({}, {laidOut});
+    QCOMPARE(changed,
+             QRect(at, QSize(laidOut.layout.width, kLineHeight)).intersected(original.rect()));
     // Nothing outside the cell changes, and putting the cell back restores the picture.
-    const Difference written = differenceOf(original, picture.picture());
-    QVERIFY(cells.first().contains(written.bounds) || written.pixels.empty());
-    picture.replaceTexts(cells, {}, font);
-    QCOMPARE(picture.picture(), original);
+    const QImage before = testing::pictureOf(FaceRenderer(original), original.size());
+    const Difference written = differenceOf(before, testing::pictureOf(picture, original.size()));
+    QVERIFY(changed.contains(written.bounds) || written.pixels.empty());
+    picture.replaceTexts({laidOut.cell()}, {});
+    QCOMPARE(testing::pictureOf(picture, original.size()), before);
 }
 
 QTEST_MAIN(TestWeekdays)

@@ -1,5 +1,6 @@
 #include "clock/dial/dial.h"
 #include "clock/dial/handraster.h"
+#include "tests/support/handtesting.h"
 
 #include <QTest>
 
@@ -87,7 +88,7 @@ std::set<std::pair<int, int>> bresenhamPixels(const HandSegment &s)
 
 std::set<std::pair<int, int>> thickLinePixels(const HandSegment &s)
 {
-    const PixelBounds b = SegmentBounds(s);
+    const PixelBounds b = segmentBounds(s);
     const double dx = s.To.x - s.From.x, dy = s.To.y - s.From.y, lengthSquared = dx * dx + dy * dy;
     std::set<std::pair<int, int>> pixels;
     for (int y = b.top - 2; y <= b.bottom + 2; ++y)
@@ -108,7 +109,7 @@ void TestDial::scaleDialGeometry_data()
     QTest::addColumn<int>("clientHeight");
     QTest::addColumn<DialGeometry>("expected");
 
-    QTest::newRow("design size") << 417 << 526 << DesignDialGeometry();
+    QTest::newRow("design size") << 417 << 526 << designDialGeometry();
     QTest::newRow("first widening 430 x 526")
         << 430 << 526 << DialGeometry{206, 260, 66, 96, 116, 36, 60, 56, 90, 16};
     QTest::newRow("half height 417 x 263")
@@ -156,7 +157,7 @@ void TestDial::proportionalWidth()
 {
     QFETCH(int, outerHeight);
     QFETCH(int, expectedWidth);
-    QCOMPARE(ProportionalWidth(outerHeight), expectedWidth);
+    QCOMPARE(orvanta::proportionalWidth(outerHeight), expectedWidth);
 }
 
 void TestDial::real48Rounding_data()
@@ -179,21 +180,21 @@ void TestDial::real48Rounding()
 {
     QFETCH(double, value);
     QFETCH(double, expected);
-    QCOMPARE(Real48::fromDouble(value).toDouble(), expected);
+    QCOMPARE(Real48::fromLongDouble(value).toDouble(), expected);
     // Converting back and forth is exact once a value is in the format.
-    const Real48 once = Real48::fromDouble(value);
-    QCOMPARE(Real48::fromDouble(once.toDouble()), once);
+    const Real48 once = Real48::fromLongDouble(value);
+    QCOMPARE(Real48::fromLongDouble(once.toDouble()), once);
 }
 
 void TestDial::real48Layout()
 {
     // Exponent byte biased by 129, then the fraction least significant byte first, sign on top.
     const std::array<std::uint8_t, 6> pi{0x82, 0x21, 0xa2, 0xda, 0x0f, 0x49};
-    QVERIFY(Real48::fromDouble(M_PI).bytes() == pi);
+    QVERIFY(Real48::fromLongDouble(M_PI).bytes() == pi);
     std::array<std::uint8_t, 6> minusOne{0x81, 0, 0, 0, 0, 0x80};
-    QVERIFY(Real48::fromDouble(-1.0).bytes() == minusOne);
-    QVERIFY(Real48::fromDouble(0.0).bytes() == (std::array<std::uint8_t, 6>{}));
-    QVERIFY(Real48::fromDouble(0.0) == Real48());
+    QVERIFY(Real48::fromLongDouble(-1.0).bytes() == minusOne);
+    QVERIFY(Real48::fromLongDouble(0.0).bytes() == (std::array<std::uint8_t, 6>{}));
+    QVERIFY(Real48::fromLongDouble(0.0) == Real48());
 }
 
 void TestDial::handSegments_data()
@@ -224,7 +225,8 @@ void TestDial::handSegments()
     QFETCH(int, minute);
     QFETCH(int, second);
     QFETCH(QList<Point>, ends);
-    const HandSegments segments = BuildHandSegments(DesignDialGeometry(), ComputeClockAngles(hour, minute, second));
+    const HandSegments segments =
+        BuildHandSegments(designDialGeometry(), ComputeClockAngles(hour, minute, second));
     for (int i = 0; i < 6; ++i) {
         QCOMPARE(segments[i].From, ends[2 * i]);
         QCOMPARE(segments[i].To, ends[2 * i + 1]);
@@ -233,7 +235,7 @@ void TestDial::handSegments()
 
 void TestDial::segmentStyles()
 {
-    const HandSegments s = BuildHandSegments(DesignDialGeometry(), ComputeClockAngles(10, 10, 40));
+    const HandSegments s = BuildHandSegments(designDialGeometry(), ComputeClockAngles(10, 10, 40));
     const int widths[6] = {3, 1, 3, 3, 1, 1};
     const Rgb colours[6] = {kBlack, kBlack, kBlack, kBlack, kYellow, kYellow};
     for (int i = 0; i < 6; ++i) {
@@ -246,7 +248,7 @@ void TestDial::segmentStyles()
 void TestDial::halfwayCasesFollowTheSixByteAngle()
 {
     // sin(30°) × 15 is 7.5 in exact arithmetic; the rounded angle puts it just above.
-    DialGeometry g = DesignDialGeometry();
+    DialGeometry g = designDialGeometry();
     g.SecondTailLength = 15;
     const HandSegments fivePast = BuildHandSegments(g, ComputeClockAngles(0, 0, 5));
     QCOMPARE(fivePast[0].To, (Point{200 - 8, 260 + 13}));
@@ -289,8 +291,8 @@ void TestDial::doubleMatchesExtendedPrecisionEverywhere()
     for (int h = 0; h < 24; ++h)
         for (int m = 0; m < 60; ++m)
             for (int s = 0; s < 60; ++s) {
-                const ClockAngles d = ComputeClockAnglesIn<double>(h, m, s);
-                const ClockAngles x = ComputeClockAnglesIn<long double>(h, m, s);
+                const ClockAngles d = computeClockAnglesIn<double>(h, m, s);
+                const ClockAngles x = computeClockAnglesIn<long double>(h, m, s);
                 if (!(d == x))
                     QFAIL(qPrintable(QString::asprintf("angles differ at %02d:%02d:%02d", h, m, s)));
                 if (m == 0 && s < 60 && h == 0)
@@ -303,7 +305,7 @@ void TestDial::doubleMatchesExtendedPrecisionEverywhere()
             }
     for (const Real48 &a : allAngles)
         for (int length = 0; length < 400; ++length)
-            if (!(HandOffsetIn<double>(a, length) == HandOffsetIn<long double>(a, length)))
+            if (!(handOffsetIn<double>(a, length) == handOffsetIn<long double>(a, length)))
                 QFAIL(qPrintable(QString::asprintf("offset differs at angle %.17g, length %d", a.toDouble(), length)));
 }
 
@@ -331,8 +333,8 @@ void TestDial::rasterizedSegments()
     for (const int width : {1, 3}) {
         const HandSegment s{{x1, y1}, {x2, y2}, width, kBlack};
         std::set<std::pair<int, int>> plotted;
-        RasterizeSegment(s, [&](int x, int y) { plotted.insert({x, y}); });
-        const PixelBounds b = SegmentBounds(s);
+        testing::rasterizeWhole(s, [&](int x, int y) { plotted.insert({x, y}); });
+        const PixelBounds b = segmentBounds(s);
         for (const auto &[x, y] : plotted)
             QVERIFY2(x >= b.left && x <= b.right && y >= b.top && y <= b.bottom,
                      qPrintable(QString("pixel (%1, %2) outside the bounds, width %3").arg(x).arg(y).arg(width)));
@@ -355,11 +357,11 @@ void TestDial::handsAtEveryMinuteOfTheDial()
 {
     for (const int length : {16, 66, 96, 387}) {
         for (int minute = 0; minute < 60; ++minute) {
-            const Offset o = HandOffset(ComputeClockAngles(0, minute, 0).MinuteAngle, length);
+            const Offset o = handOffset(ComputeClockAngles(0, minute, 0).MinuteAngle, length);
             for (const int width : {1, 3}) {
                 const HandSegment s{{200, 260}, {200 + o.dx, 260 - o.dy}, width, kBlack};
                 std::set<std::pair<int, int>> plotted;
-                RasterizeSegment(s, [&](int x, int y) { plotted.insert({x, y}); });
+                testing::rasterizeWhole(s, [&](int x, int y) { plotted.insert({x, y}); });
                 QVERIFY2(plotted == (width == 1 ? bresenhamPixels(s) : thickLinePixels(s)),
                          qPrintable(QString("minute %1, length %2, width %3").arg(minute).arg(length).arg(width)));
             }
@@ -395,11 +397,11 @@ void TestDial::clippedSegmentsPlotTheirPixelsInsideTheClip()
     // Hands all round the dial, both widths, every direction of the walk.
     for (int minute = 0; minute < 60; minute += 7) {
         for (const int width : {1, 3}) {
-            const Offset o = HandOffset(ComputeClockAngles(0, minute, 0).MinuteAngle, 96);
+            const Offset o = handOffset(ComputeClockAngles(0, minute, 0).MinuteAngle, 96);
             const HandSegment s{{200, 260}, {200 + o.dx, 260 - o.dy}, width, kBlack};
             std::set<std::pair<int, int>> whole, clipped;
-            RasterizeSegment(s, [&](int x, int y) { whole.insert({x, y}); });
-            RasterizeSegment(s, clip, [&](int x, int y) { clipped.insert({x, y}); });
+            testing::rasterizeWhole(s, [&](int x, int y) { whole.insert({x, y}); });
+            rasterizeSegment(s, clip, [&](int x, int y) { clipped.insert({x, y}); });
             std::set<std::pair<int, int>> expected;
             std::copy_if(whole.begin(), whole.end(), std::inserter(expected, expected.end()), inside);
             QVERIFY2(clipped == expected,

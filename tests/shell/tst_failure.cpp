@@ -32,7 +32,7 @@ public:
 private:
     static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
     {
-        if (qstrcmp(context.category, "orvanta") == 0)
+        if (qstrcmp(context.category, "orvanta.shell") == 0)
             s_lines << qFormatLogMessage(type, context, message);
     }
     static inline QStringList s_lines;
@@ -212,7 +212,8 @@ void TestFailure::handlerFailureShowsOneBoxAtATime()
     QTRY_COMPARE(boxes, QStringList{"VUDIDO Orvanta|Plus de ressources système."});
     QCOMPARE(visibleBoxes, 1);
     QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
-    QCOMPARE(log.lines(), (QStringList{"orvanta: Panne suivante.", "orvanta: Seconde panne."}));
+    QCOMPARE(log.lines(),
+             (QStringList{"orvanta.shell: Panne suivante.", "orvanta.shell: Seconde panne."}));
 
     // After OK the next failure shows a box again.
     answerNextBox(this, [&](QMessageBox *box) { boxes << box->text(); });
@@ -300,7 +301,7 @@ void TestFailure::failureLeftAtQuitIsLogged()
         QCoreApplication::quit();
     });
     QCoreApplication::exec();
-    QCOMPARE(log.lines(), QStringList{"orvanta: Panne en fermant."});
+    QCOMPARE(log.lines(), QStringList{"orvanta.shell: Panne en fermant."});
     QCoreApplication::processEvents();
     QVERIFY(QApplication::activeModalWidget() == nullptr);
 

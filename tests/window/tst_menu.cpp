@@ -1,5 +1,6 @@
 #include "clock/handsoverlay.h"
 #include "about/uabout1.h"
+#include "clock/date/datewindows.h"
 #include "clock/umontre1.h"
 
 #include <QAction>
@@ -104,7 +105,7 @@ void TestMenu::stayOnTopSwitchesBackAndForth()
     m_window->Timer1Timer();
     const QRect placed = m_window->geometry();
     const DialGeometry geometry = m_window->Geometry;
-    const auto lastHourAngle = m_window->LastHourAngle;
+    const auto lastHourAngle = m_window->date().lastHourAngle();
 
     m_window->Toujoursvisible1->trigger();
     QVERIFY(m_window->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -119,7 +120,7 @@ void TestMenu::stayOnTopSwitchesBackAndForth()
     QVERIFY(m_window->isVisible());
     QCOMPARE(m_window->geometry(), placed);
     QCOMPARE(m_window->Geometry, geometry);
-    QVERIFY(m_window->LastHourAngle == lastHourAngle);
+    QVERIFY(m_window->date().lastHourAngle() == lastHourAngle);
     QVERIFY(m_window->Timer1->isActive());
 }
 

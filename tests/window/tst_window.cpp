@@ -1,16 +1,17 @@
-#include "clock/dial/handraster.h"
+#include "clock/date/datewindows.h"
+#include "clock/drawing/clockface.h"
 #include "clock/drawing/facerenderer.h"
-#include "clock/drawing/handpaint.h"
 #include "clock/facepicture.h"
 #include "clock/handsoverlay.h"
 #include "clock/umontre1.h"
 #include "shell/failure.h"
+#include "shell/indexedbitmap.h"
+#include "tests/support/facetesting.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLayout>
 #include <QMessageBox>
-#include <QRegion>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -105,9 +106,6 @@ class TestWindow : public QObject
 
 private slots:
     void declaredState();
-    void handCoverHoldsEveryPixelOfTheHand_data();
-    void handCoverHoldsEveryPixelOfTheHand();
-    void slantedHandCoverIsSmall();
     void centredByDeclaredOuterSize();
     void noHandsAndBlankDateBeforeFirstTick();
     void handsLieWhereTheArithmeticPutsThem_data();
@@ -123,6 +121,7 @@ private slots:
     void tickShowsWhatAFullRepaintShows();
     void failingTickShowsBoxAndClockGoesOn();
     void failedConstructionClearsGlobal();
+    void missingPictureFailsConstruction_data();
     void missingPictureFailsConstruction();
 };
 
@@ -134,12 +133,14 @@ void TestWindow::declaredState()
     QCOMPARE(Fmontre1, &window);
     QCOMPARE(window.windowTitle(), QString("Zovodivazora Orvanta"));
     QCOMPARE(window.size(), QSize(417, 526));
-    QCOMPARE(window.Geometry, DesignDialGeometry());
-    QCOMPARE(window.DatePositions, DatePositions{});
-    QVERIFY(!window.LastHourAngle);
+    QCOMPARE(window.Geometry, designDialGeometry());
+    QCOMPARE(window.date().positions(), DatePositions{});
+    QVERIFY(!window.date().lastHourAngle());
     QVERIFY(!window.windowIcon().isNull());
     QVERIFY(window.Timer1->isActive());
-    QCOMPARE(window.Image2->renderer().picture().size(), QSize(416, 526));
+    // The face shows the 416 x 526 picture, pixel for pixel at its own size.
+    QCOMPARE(testing::pictureOf(window.face().renderer()),
+             readPicture(":/clock/face.bmp").convertToFormat(QImage::Format_RGB32));
     // Both layers fill the client area.
     window.layout()->activate();
     QCOMPARE(window.Image2->geometry(), window.rect());
@@ -163,7 +164,7 @@ void TestWindow::noHandsAndBlankDateBeforeFirstTick()
     TFmontre1 window(clock.function(), kNames);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QVERIFY(!window.image1->hands());
+    QVERIFY(!window.face().hands());
     const QImage shown = window.grab().toImage();
     QCOMPARE(QColor(shown.pixel(240, 262)), kDateWindow);
     QCOMPARE(QColor(shown.pixel(290, 262)), kDateWindow);
@@ -221,7 +222,7 @@ void TestWindow::nextTickWipesPreviousHands()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     waitForSettledSize(window);
     window.Timer1Timer();
-    const HandSegment oldSecond = (*window.image1->hands())[1];
+    const HandSegment oldSecond = (*window.face().hands())[1];
     clock.set("2026-03-14T10:10:41");
     window.Timer1Timer();
 
@@ -237,11 +238,11 @@ void TestWindow::dateWrittenOncePerMinute()
     clock.set("2026-03-28T10:10:40");
     TFmontre1 window(clock.function(), kNames);
     // Each write of the date changes the picture once, the day and the weekday together.
-    QSignalSpy writes(window.Image2, &FacePicture::changed);
+    QSignalSpy writes(&window.face(), &ClockFace::changed);
     window.Timer1Timer();
     QCOMPARE(writes.count(), 1);
-    QVERIFY(hasDarkPixel(window.Image2->renderer().picture(), kDayWindow));
-    QVERIFY(hasDarkPixel(window.Image2->renderer().picture(), kWeekdayWindow));
+    QVERIFY(hasDarkPixel(testing::pictureOf(window.face().renderer()), kDayWindow));
+    QVERIFY(hasDarkPixel(testing::pictureOf(window.face().renderer()), kWeekdayWindow));
 
     for (const char *sameMinute : {"2026-03-28T10:10:41", "2026-03-28T10:10:59"}) {
         clock.set(sameMinute);
@@ -252,7 +253,7 @@ void TestWindow::dateWrittenOncePerMinute()
     clock.set("2026-03-28T10:11:00");
     window.Timer1Timer();
     QCOMPARE(writes.count(), 2);
-    QCOMPARE(*window.LastHourAngle, ComputeClockAngles(10, 11, 0).HourAngle);
+    QCOMPARE(*window.date().lastHourAngle(), ComputeClockAngles(10, 11, 0).HourAngle);
 }
 
 void TestWindow::clockSetByWholeDaysWritesTheNewDate()
@@ -267,7 +268,8 @@ void TestWindow::clockSetByWholeDaysWritesTheNewDate()
 
     TFmontre1 fresh(clock.function(), kNames);
     fresh.Timer1Timer();
-    QCOMPARE(dateArea(window.Image2->renderer().picture()), dateArea(fresh.Image2->renderer().picture()));
+    QCOMPARE(dateArea(testing::pictureOf(window.face().renderer())),
+             dateArea(testing::pictureOf(fresh.face().renderer())));
 }
 
 void TestWindow::narrowerTextReplacesWiderOneCompletely_data()
@@ -300,8 +302,9 @@ void TestWindow::narrowerTextReplacesWiderOneCompletely()
 
     TFmontre1 fresh(clock.function(), names);
     fresh.Timer1Timer();
-    QVERIFY(hasDarkPixel(fresh.Image2->renderer().picture(), kWeekdayWindow));
-    QCOMPARE(dateArea(replaced.Image2->renderer().picture()), dateArea(fresh.Image2->renderer().picture()));
+    QVERIFY(hasDarkPixel(testing::pictureOf(fresh.face().renderer()), kWeekdayWindow));
+    QCOMPARE(dateArea(testing::pictureOf(replaced.face().renderer())),
+             dateArea(testing::pictureOf(fresh.face().renderer())));
 }
 
 void TestWindow::firstTickAtMidnightWritesDate()
@@ -310,52 +313,9 @@ void TestWindow::firstTickAtMidnightWritesDate()
     clock.set("2026-03-14T00:00:00");
     TFmontre1 window(clock.function(), kNames);
     window.Timer1Timer();
-    QVERIFY(window.LastHourAngle);
-    QVERIFY(hasDarkPixel(window.Image2->renderer().picture(), kDayWindow));
-    QVERIFY(hasDarkPixel(window.Image2->renderer().picture(), kWeekdayWindow));
-}
-
-void TestWindow::handCoverHoldsEveryPixelOfTheHand_data()
-{
-    // Hands all round the dial, thin and thick, short and long: a tick repaints only the cover,
-    // so a pixel of the hand outside it would stay on screen after the hand moved on.
-    QTest::addColumn<int>("length");
-    QTest::addColumn<int>("second");
-    QTest::addColumn<int>("width");
-    for (const int length : {3, 40, 180, 900})
-        for (int second = 0; second < 60; second += 4)
-            for (const int width : {1, 3})
-                QTest::addRow("length %d, second %d, width %d", length, second, width)
-                    << length << second << width;
-}
-
-void TestWindow::handCoverHoldsEveryPixelOfTheHand()
-{
-    QFETCH(int, length);
-    QFETCH(int, second);
-    QFETCH(int, width);
-    const Offset o = HandOffset(ComputeClockAngles(0, 0, second).SecondAngle, length);
-    const HandSegment s{{200, 260}, {200 + o.dx, 260 - o.dy}, width, kBlack};
-    const QRegion cover = segmentCover(s);
-    int outside = 0;
-    orvanta::RasterizeSegment(
-        s, [&](int x, int y) { outside += cover.contains(QPoint(x, y)) ? 0 : 1; });
-    // Pixels of the hand the cover misses, and whether the cover stays inside the hand's box.
-    QCOMPARE(QString("%1 outside, within bounds: %2")
-                 .arg(outside)
-                 .arg(segmentBounds(s).contains(cover.boundingRect())),
-             QString("0 outside, within bounds: 1"));
-}
-
-void TestWindow::slantedHandCoverIsSmall()
-{
-    // A slanted hand is covered by far fewer pixels than the box around it.
-    const HandSegment slanted{{200, 260}, {330, 130}, 1, kBlack};
-    qint64 area = 0;
-    for (const QRect &r : segmentCover(slanted))
-        area += qint64(r.width()) * r.height();
-    QVERIFY2(area * 3 < qint64(segmentBounds(slanted).width()) * segmentBounds(slanted).height(),
-             qPrintable(QString("cover of %1 pixels").arg(area)));
+    QVERIFY(window.date().lastHourAngle());
+    QVERIFY(hasDarkPixel(testing::pictureOf(window.face().renderer()), kDayWindow));
+    QVERIFY(hasDarkPixel(testing::pictureOf(window.face().renderer()), kWeekdayWindow));
 }
 
 void TestWindow::tickIsAimedJustAfterTheSecond()
@@ -402,11 +362,11 @@ void TestWindow::tickShowsWhatAFullRepaintShows()
         clock.set(time);
         window.Timer1Timer();
         QCoreApplication::processEvents();
-        QVERIFY(window.image1->hands());
+        QVERIFY(window.face().hands());
         // The face drawn whole from the picture as it now stands, and every hand over it.
         QImage full(window.size(), QImage::Format_RGB32);
-        QVERIFY(window.Image2->renderer().renderInto(full, QPoint(0, 0), full.size(), full.rect(),
-                                                     &*window.image1->hands()));
+        QVERIFY(window.face().renderer().renderInto(full, QPoint(0, 0), full.size(), full.rect(),
+                                                    window.face().hands()));
         // What the window holds after the tick's partial repaint, not a fresh paint of it.
         const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown.size(), full.size());
@@ -451,7 +411,7 @@ void TestWindow::failingTickShowsBoxAndClockGoesOn()
     QCOMPARE(text, QString("Plus de ressources système."));
     QVERIFY(timerRan);
 
-    QTRY_VERIFY(window.image1->hands().has_value());
+    QTRY_VERIFY(window.face().hands() != nullptr);
 }
 
 void TestWindow::failedConstructionClearsGlobal()
@@ -467,20 +427,52 @@ void TestWindow::failedConstructionClearsGlobal()
     QCOMPARE(Fmontre1, nullptr);
 }
 
+// The resources each library of the window holds its pictures in, taken away and put back; out
+// of any namespace, as Qt's resource macros must be.
+static void removeArtwork(const QString &library)
+{
+    if (library == "clock")
+        Q_CLEANUP_RESOURCE(clock_artwork);
+    else
+        Q_CLEANUP_RESOURCE(about_artwork);
+}
+
+static void restoreArtwork(const QString &library)
+{
+    if (library == "clock")
+        Q_INIT_RESOURCE(clock_artwork);
+    else
+        Q_INIT_RESOURCE(about_artwork);
+}
+
+void TestWindow::missingPictureFailsConstruction_data()
+{
+    QTest::addColumn<QString>("library");
+    QTest::addColumn<QString>("failure");
+    // The icon is read first, then the face, then the about box's emblem, which is read here too
+    // rather than when a box opens, so that it stops the start-up as the others do.
+    QTest::newRow("icon and face") << "clock"
+                                   << "EInvalidGraphic Image illisible : :/clock/icon.bmp";
+    QTest::newRow("emblem") << "about"
+                            << "EInvalidGraphic Image illisible : :/about/emblem.bmp";
+}
+
 void TestWindow::missingPictureFailsConstruction()
 {
     // Without the clock's pictures the window is not built: the failure carries the picture's
     // name to the start-up box, and no half-made window is left behind.
+    QFETCH(QString, library);
+    QFETCH(QString, failure);
     Fmontre1 = nullptr;
-    Q_CLEANUP_RESOURCE(clock_artwork);
-    QString failure;
+    removeArtwork(library);
+    QString raised;
     try {
         TFmontre1 window(FixedClock().function(), kNames);
     } catch (const Failure &e) {
-        failure = QString::fromLatin1(e.kindName()) + u' ' + e.message();
+        raised = QString::fromLatin1(e.kindName()) + u' ' + e.message();
     }
-    Q_INIT_RESOURCE(clock_artwork);
-    QCOMPARE(failure, QString("EInvalidGraphic Image illisible : :/clock/icon.bmp"));
+    restoreArtwork(library);
+    QCOMPARE(raised, failure);
     QCOMPARE(Fmontre1, nullptr);
 }
 

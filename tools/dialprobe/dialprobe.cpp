@@ -59,7 +59,7 @@ int main(int argc, char **argv)
             return 0;
         }
         if (std::strcmp(mode, "--rule-width") == 0 && parseAll(argc, argv, 1, values)) {
-            std::printf("%d\n", orvanta::ProportionalWidth(values[0]));
+            std::printf("%d\n", orvanta::proportionalWidth(values[0]));
             return 0;
         }
         return usage();

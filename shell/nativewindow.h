@@ -13,23 +13,23 @@ class QWidget;
 
 namespace orvanta {
 
-// What the X11 server knows of a top-level window and Qt does not always pass on: the size the
-// window manager really gave it (Qt keeps the size it asked for when a window manager refuses a
-// request without changing anything), the frame the window manager draws around it
-// (_NET_FRAME_EXTENTS, without the invisible resize borders some frames have), and whether a
-// pointer button is held, as it is while the window manager resizes the window interactively, and
-// whether the window really holds the keyboard focus (Qt lets a window stay active for a moment
-// after another program took the focus). Qt's
-// idea of the window's position can be off too, under window managers that answer with synthetic
-// events of their own reckoning.
+// The one place the program asks the X server itself, for the clock window's width rule, its
+// menu and its stay-on-top switch: what the server knows of a top-level window and Qt does not
+// always pass on. That is the size the window manager really gave it (Qt keeps the size it asked
+// for when a window manager refuses a request without changing anything), the frame the window
+// manager draws around it (_NET_FRAME_EXTENTS, without the invisible resize borders some frames
+// have), whether a pointer button is held, as it is while the window manager resizes the window
+// interactively, and whether the window really holds the keyboard focus (Qt lets a window stay
+// active for a moment after another program took the focus). Qt's idea of the window's position
+// can be off too, under window managers that answer with synthetic events of their own reckoning.
 // Elsewhere than on X11 every query answers nothing and `changed` is never emitted.
-class NativeFrame : public QObject, public QAbstractNativeEventFilter
+class NativeWindow : public QObject, public QAbstractNativeEventFilter
 {
     Q_OBJECT
 
 public:
-    explicit NativeFrame(QWidget *window);
-    ~NativeFrame() override;
+    explicit NativeWindow(QWidget *window);
+    ~NativeWindow() override;
 
     bool isAvailable() const;
     std::optional<QSize> clientSize() const;

@@ -1,4 +1,4 @@
-#include "clock/widthrule/nativeframe.h"
+#include "shell/nativewindow.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -30,24 +30,24 @@ xcb_connection_t *x11Connection()
 }
 
 // Replies of xcb are malloc'ed and freed by the caller.
-template <typename Reply>
+template<typename Reply>
 struct ReplyDeleter
 {
     void operator()(Reply *reply) const { std::free(reply); }
 };
-template <typename Reply>
+template<typename Reply>
 using ReplyPtr = std::unique_ptr<Reply, ReplyDeleter<Reply>>;
 
 } // namespace
 
-WId NativeFrame::windowId() const
+WId NativeWindow::windowId() const
 {
     // The widget's own id goes stale when a change of flags gives it a new native window.
     const QWindow *handle = m_window->windowHandle();
     return handle && handle->handle() ? handle->winId() : 0;
 }
 
-NativeFrame::NativeFrame(QWidget *window)
+NativeWindow::NativeWindow(QWidget *window)
     : QObject(window)
     , m_window(window)
 {
@@ -63,13 +63,13 @@ NativeFrame::NativeFrame(QWidget *window)
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
-NativeFrame::~NativeFrame()
+NativeWindow::~NativeWindow()
 {
     if (m_connection)
         QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
-bool NativeFrame::isAvailable() const
+bool NativeWindow::isAvailable() const
 {
     return m_connection && windowId();
 }
@@ -84,17 +84,18 @@ ReplyPtr<xcb_get_geometry_reply_t> geometryOf(xcb_connection_t *connection, xcb_
 
 } // namespace
 
-std::optional<QSize> NativeFrame::clientSize() const
+std::optional<QSize> NativeWindow::clientSize() const
 {
     if (!isAvailable())
         return std::nullopt;
-    const auto geometry = geometryOf(static_cast<xcb_connection_t *>(m_connection), xcb_window_t(windowId()));
+    const auto geometry =
+        geometryOf(static_cast<xcb_connection_t *>(m_connection), xcb_window_t(windowId()));
     if (!geometry)
         return std::nullopt;
     return QSize(geometry->width, geometry->height);
 }
 
-std::optional<QRect> NativeFrame::clientGeometry() const
+std::optional<QRect> NativeWindow::clientGeometry() const
 {
     if (!isAvailable())
         return std::nullopt;
@@ -110,7 +111,7 @@ std::optional<QRect> NativeFrame::clientGeometry() const
     return QRect(onRoot->dst_x, onRoot->dst_y, geometry->width, geometry->height);
 }
 
-std::optional<QMargins> NativeFrame::frameExtents() const
+std::optional<QMargins> NativeWindow::frameExtents() const
 {
     if (!isAvailable() || !m_frameExtentsAtom)
         return std::nullopt;
@@ -127,7 +128,7 @@ std::optional<QMargins> NativeFrame::frameExtents() const
     return QMargins(int(value[0]), int(value[2]), int(value[1]), int(value[3]));
 }
 
-bool NativeFrame::pointerButtonHeld() const
+bool NativeWindow::pointerButtonHeld() const
 {
     if (!isAvailable())
         return false;
@@ -139,7 +140,7 @@ bool NativeFrame::pointerButtonHeld() const
     return pointer && (pointer->mask & buttons);
 }
 
-std::optional<bool> NativeFrame::holdsInputFocus() const
+std::optional<bool> NativeWindow::holdsInputFocus() const
 {
     if (!isAvailable())
         return std::nullopt;
@@ -151,7 +152,7 @@ std::optional<bool> NativeFrame::holdsInputFocus() const
     return focus->focus == xcb_window_t(windowId());
 }
 
-bool NativeFrame::requestClientSize(const QSize &size) const
+bool NativeWindow::requestClientSize(const QSize &size) const
 {
     if (!isAvailable())
         return false;
@@ -163,7 +164,7 @@ bool NativeFrame::requestClientSize(const QSize &size) const
     return true;
 }
 
-bool NativeFrame::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
+bool NativeWindow::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
     if (eventType != "xcb_generic_event_t")
         return false;
@@ -203,55 +204,55 @@ bool NativeFrame::nativeEventFilter(const QByteArray &eventType, void *message, 
 
 #else
 
-WId NativeFrame::windowId() const
+WId NativeWindow::windowId() const
 {
     return 0;
 }
 
-NativeFrame::NativeFrame(QWidget *window)
+NativeWindow::NativeWindow(QWidget *window)
     : QObject(window)
     , m_window(window)
 {
 }
 
-NativeFrame::~NativeFrame() = default;
+NativeWindow::~NativeWindow() = default;
 
-bool NativeFrame::isAvailable() const
+bool NativeWindow::isAvailable() const
 {
     return false;
 }
 
-std::optional<QSize> NativeFrame::clientSize() const
+std::optional<QSize> NativeWindow::clientSize() const
 {
     return std::nullopt;
 }
 
-std::optional<QRect> NativeFrame::clientGeometry() const
+std::optional<QRect> NativeWindow::clientGeometry() const
 {
     return std::nullopt;
 }
 
-std::optional<QMargins> NativeFrame::frameExtents() const
+std::optional<QMargins> NativeWindow::frameExtents() const
 {
     return std::nullopt;
 }
 
-bool NativeFrame::pointerButtonHeld() const
+bool NativeWindow::pointerButtonHeld() const
 {
     return false;
 }
 
-std::optional<bool> NativeFrame::holdsInputFocus() const
+std::optional<bool> NativeWindow::holdsInputFocus() const
 {
     return std::nullopt;
 }
 
-bool NativeFrame::requestClientSize(const QSize &) const
+bool NativeWindow::requestClientSize(const QSize &) const
 {
     return false;
 }
 
-bool NativeFrame::nativeEventFilter(const QByteArray &, void *, qintptr *)
+bool NativeWindow::nativeEventFilter(const QByteArray &, void *, qintptr *)
 {
     return false;
 }

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QObject>
+
+#include "clock/dial/dial.h"
+
+#include <memory>
+#include <optional>
+
+class QImage;
+class QRect;
+class QRegion;
+
+namespace orvanta {
+
+class FaceRenderer;
+struct DateWrite;
+
+// What the clock shows: the face picture, with the date as last written into it, and the hands
+// of the last tick. The clock window owns it; its two layers, the face picture and the hands, are
+// views of it and go before it.
+class ClockFace : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit ClockFace(const QImage &picture);
+    ~ClockFace() override;
+
+    const FaceRenderer &renderer() const { return *m_renderer; }
+
+    // Writes the date into the picture and tells the views where it changed.
+    void writeDate(const DateWrite &write);
+
+    // The hands of the last tick, or none: before the first tick, and after a change of size, to
+    // which they no longer belong.
+    const HandSegments *hands() const { return m_hands ? &*m_hands : nullptr; }
+    // Takes this tick's hands and returns the face pixels to show again: only where a hand left
+    // or arrived, with the hands that stayed drawn there too, as a whole repaint would draw them.
+    QRegion moveHands(const HandSegments &segments);
+    void clearHands() { m_hands.reset(); }
+
+signals:
+    // Picture pixels that changed.
+    void changed(const QRect &pictureArea);
+
+private:
+    std::unique_ptr<FaceRenderer> m_renderer;
+    std::optional<HandSegments> m_hands;
+};
+
+} // namespace orvanta
