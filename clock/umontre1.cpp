@@ -234,6 +234,13 @@ void TFmontre1::Timer1Timer()
     }
     image1->setHands(orvanta::BuildHandSegments(Geometry, angles));
     orvanta::testhooks::handsDrawn(image1->size());
+    // The hour and the date, not the hands: a jump of whole half-days moves no hand.
+    const QTime shown = m_minuteShown.time();
+    if (now.date() != m_minuteShown.date() || time.hour() != shown.hour()
+        || time.minute() != shown.minute()) {
+        m_minuteShown = now;
+        emit minuteChanged(now);
+    }
 }
 
 void TFmontre1::writeDate(const QDate &date)
@@ -242,7 +249,7 @@ void TFmontre1::writeDate(const QDate &date)
     // never over it.
     const QList<QRect> cells = Image2->replaceTexts(
         {m_weekdayCell, m_dayCell},
-        {{QPoint(DatePositions.WeekdayX, DatePositions.WeekdayY), m_weekdays[date.dayOfWeek() % 7]},
+        {{QPoint(DatePositions.WeekdayX, DatePositions.WeekdayY), weekdayName(date)},
          {QPoint(DatePositions.DayX, DatePositions.DayY), QString::number(date.day())}},
         m_weekdayFont.font());
     m_weekdayCell = cells.at(0);

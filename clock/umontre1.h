@@ -53,6 +53,14 @@ public:
     orvanta::DialGeometry Geometry;
     orvanta::DatePositions DatePositions;
 
+    // The local time of the minute the face shows, as the tick that reached it read it; invalid
+    // before the first tick.
+    const QDateTime &minuteShown() const { return m_minuteShown; }
+    // The weekday the date window shows for `date`.
+    const QString &weekdayName(const QDate &date) const { return m_weekdays[date.dayOfWeek() % 7]; }
+    // Opens the context menu with its top-left corner at `at`, in screen coordinates.
+    void openPopupMenu(const QPoint &at);
+
     void Timer1Timer();
     void Fermer1Click();
     void Toujoursvisible1Click();
@@ -60,6 +68,11 @@ public:
     void Icone1Click();
     void FormResize();
     void FormCreate();
+
+signals:
+    // The face reached another minute (or jumped to another time): at most once a tick, and
+    // only then.
+    void minuteChanged(const QDateTime &now);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -69,7 +82,6 @@ private:
     void writeDate(const QDate &date);
     void aimNextTick(const QTime &now);
     void buildPopupMenu();
-    void openPopupMenu(const QPoint &at);
     void openPendingPopupMenu();
 
     orvanta::NativeFrame *m_native = nullptr;
@@ -82,6 +94,7 @@ private:
     orvanta::WeekdayNames m_weekdays;
     orvanta::WeekdayFont m_weekdayFont;
     QDate m_dateWritten;
+    QDateTime m_minuteShown;
     QRect m_dayCell;
     QRect m_weekdayCell;
 };
