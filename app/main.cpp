@@ -1,5 +1,6 @@
 #include "shell/failureguard.h"
 #include "shell/processsetup.h"
+#include "clock/access/accessibility.h"
 #include "clock/umontre1.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@ int main(int argc, char *argv[])
         orvanta::reportStartupFailure(std::current_exception());
         return 1;
     }
+    orvanta::makeAccessible(*window);
     window->show();
     return app.exec();
 }

@@ -156,8 +156,8 @@ END {
     row("window manager CPU (ms/s)", "wm", "", "")
 
     printf "\nWake-ups by thread (/s, mean of the rounds; xN: N threads of that name):\n"
-    split("ours xclock bareqt", progs, " ")
-    for (k = 1; k <= 3; k++) {
+    nprogs = split("ours xclock bareqt ours-a11y", progs, " ")
+    for (k = 1; k <= nprogs; k++) {
         prog = progs[k]
         if (!truns[prog]) continue
         line = ""
@@ -168,6 +168,15 @@ END {
             line = line sprintf("%s%s %.2f", (line == "" ? "" : ", "), dn (c > 1.01 ? sprintf(" x%.0f", c) : ""), twake[prog, names[i]] / truns[prog])
         }
         printf "  %-7s %s\n", prog, line
+    }
+    if (truns["ours-a11y"]) {
+        printf "\nWith a screen reader announced (ours-a11y: the same clock on a session bus whose accessibility bus\n"
+        printf "has IsEnabled and ScreenReaderEnabled set, so Qt's accessibility bridge is on):\n"
+        printf "%-28s %-16s %-16s %s\n", "figure (mean ±sd)", "ours", "ours-a11y", "ours-a11y/ours (min-max)"
+        split("cpu xcpu tot wake rss startcpu frame", am, " ")
+        split("CPU, program (ms/s)|CPU, X server (ms/s)|CPU, program + X (ms/s)|wake-ups (/s)|resident memory (MB)|start-up CPU (ms)|first frame (ms)", al, "|")
+        for (m = 1; m <= 7; m++)
+            printf "%-28s %-16s %-16s %s\n", al[m], cell("ours", am[m]), cell("ours-a11y", am[m]), rcell("ours-a11y", "ours", am[m])
     }
     if (badrc != "") printf "\nNote: the clock did not exit with 0 on SIGTERM (%s)\n", substr(badrc, 2)
 
@@ -205,9 +214,10 @@ END {
 
     for (k in setup) kv("setup_" k, setup[k])
     split("cpu xcpu tot wake csw rss anon file map frame hands afterframe startcpu wm", metrics, " ")
-    for (k = 1; k <= 3; k++)
+    for (k = 1; k <= nprogs; k++)
         for (m = 1; m <= 14; m++) kvstats(progs[k], metrics[m])
     for (m = 1; m <= 14; m++) kvratio("ours", "xclock", metrics[m])
+    for (m = 1; m <= 14; m++) kvratio("ours-a11y", "ours", metrics[m])
     kvratio("ours", "bareqt", "rss")
     for (k in cg) kv(k, cg[k])
     printf "%s", summary > (out "/summary.kv")

@@ -236,6 +236,13 @@ void TFmontre1::Timer1Timer()
     }
     image1->setHands(orvanta::BuildHandSegments(Geometry, angles));
     orvanta::testhooks::handsDrawn(image1->size());
+    // The hour and the date, not the hands: a jump of whole half-days moves no hand.
+    const QTime shown = m_minuteShown.time();
+    if (now.date() != m_minuteShown.date() || time.hour() != shown.hour()
+        || time.minute() != shown.minute()) {
+        m_minuteShown = now;
+        emit minuteChanged(now);
+    }
 }
 
 void TFmontre1::aimNextTick(const QTime &now)

@@ -60,6 +60,12 @@ public:
     // The date windows: what was written there, and when.
     const orvanta::DateWindows &date() const { return *m_date; }
 
+    // The local time of the minute the face shows, as the tick that reached it read it; invalid
+    // before the first tick.
+    const QDateTime &minuteShown() const { return m_minuteShown; }
+    // Opens the context menu with its top-left corner at `at`, in screen coordinates.
+    void openPopupMenu(const QPoint &at);
+
     void Timer1Timer();
     void Fermer1Click();
     void Toujoursvisible1Click();
@@ -68,6 +74,11 @@ public:
     void FormResize();
     void FormCreate();
 
+signals:
+    // The face reached another minute (or jumped to another time): at most once a tick, and
+    // only then.
+    void minuteChanged(const QDateTime &now);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
@@ -75,7 +86,6 @@ protected:
 private:
     void aimNextTick(const QTime &now);
     void buildPopupMenu();
-    void openPopupMenu(const QPoint &at);
     void openPendingPopupMenu();
 
     orvanta::NativeWindow *m_native = nullptr;
@@ -90,6 +100,7 @@ private:
     // Read with the other pictures when the window is made, so that a damaged one stops the
     // start-up; every about box shows it.
     QImage m_aboutEmblem;
+    QDateTime m_minuteShown;
 };
 
 // The clock window, set as soon as its construction starts and cleared if it fails.

@@ -70,6 +70,9 @@ public:
     std::optional<DateWrite> due(const QDate &date, const Real48 &hourAngle);
     void written(const DateWrite &write);
 
+    // The weekday name the date window shows for `date`.
+    const QString &weekdayName(const QDate &date) const { return m_names[date.dayOfWeek() % 7]; }
+
     // The hour angle of the tick that last wrote the date; none before the first write.
     const std::optional<Real48> &lastHourAngle() const { return m_lastHourAngle; }
     const DatePositions &positions() const { return m_positions; }
