@@ -56,7 +56,11 @@ QFont captionFont()
 class BevelPanel final : public QFrame
 {
 public:
-    explicit BevelPanel(QWidget *parent) : QFrame(parent) { setFrameStyle(QFrame::NoFrame); }
+    explicit BevelPanel(QWidget *parent)
+        : QFrame(parent)
+    {
+        setFrameStyle(QFrame::NoFrame);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -179,9 +183,8 @@ protected:
                 dy = style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this);
             }
             const QRect r = rect().translated(dx, dy);
-            const QPixmap glyph =
-                icon().pixmap(iconSize(), devicePixelRatio(),
-                              isEnabled() ? QIcon::Normal : QIcon::Disabled);
+            const QPixmap glyph = icon().pixmap(iconSize(), devicePixelRatio(),
+                                                isEnabled() ? QIcon::Normal : QIcon::Disabled);
             const int glyphLeft = r.left() + kGlyphMargin;
             painter.drawPixmap(glyphLeft, r.top() + (r.height() - kGlyphSize) / 2, glyph);
 

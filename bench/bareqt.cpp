@@ -56,7 +56,8 @@ protected:
         const double angle = QTime::currentTime().second() * std::numbers::pi / 30.0;
         const QPoint centre = rect().center();
         painter.setPen(QPen(Qt::black, 3));
-        painter.drawLine(centre, centre + QPoint(int(std::sin(angle) * 150), int(-std::cos(angle) * 150)));
+        painter.drawLine(centre,
+                         centre + QPoint(int(std::sin(angle) * 150), int(-std::cos(angle) * 150)));
     }
 
 private:

@@ -54,9 +54,10 @@ struct Stage
 
 [[noreturn]] void usage(const char *why)
 {
-    std::fprintf(stderr, "frameprobe: %s\n"
-                         "usage: frameprobe --pid PID --since EPOCH_SECONDS [--interval-ms N] "
-                         "[--timeout S] --frame X,Y=R,G,B~T... [--hands X,Y=R,G,B~T...]\n",
+    std::fprintf(stderr,
+                 "frameprobe: %s\n"
+                 "usage: frameprobe --pid PID --since EPOCH_SECONDS [--interval-ms N] "
+                 "[--timeout S] --frame X,Y=R,G,B~T... [--hands X,Y=R,G,B~T...]\n",
                  why);
     std::exit(2);
 }
@@ -117,13 +118,14 @@ Reply<T> reply(T *raw)
 
 xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
 {
-    auto r = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr));
+    auto r = reply(xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, std::uint16_t(std::strlen(name)), name), nullptr));
     return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 // The managed client window whose _NET_WM_PID is pid, or none yet.
-xcb_window_t findWindow(xcb_connection_t *c, xcb_window_t root, xcb_atom_t clientList, xcb_atom_t wmPid,
-                        std::uint32_t pid)
+xcb_window_t findWindow(xcb_connection_t *c, xcb_window_t root, xcb_atom_t clientList,
+                        xcb_atom_t wmPid, std::uint32_t pid)
 {
     auto list = reply(xcb_get_property_reply(
         c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr));
@@ -151,7 +153,9 @@ std::optional<Pixel> readPixel(xcb_connection_t *c, xcb_window_t w, int x, int y
 {
     xcb_generic_error_t *error = nullptr;
     auto img = reply(xcb_get_image_reply(
-        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, std::int16_t(x), std::int16_t(y), 1, 1, ~0u), &error));
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, w, std::int16_t(x), std::int16_t(y), 1, 1, ~0u),
+        &error));
     std::free(error);
     if (!img || xcb_get_image_data_length(img.get()) < 4)
         return std::nullopt;
@@ -262,7 +266,8 @@ int main(int argc, char **argv)
         if (window == XCB_WINDOW_NONE)
             window = findWindow(c, root, clientList, wmPid, std::uint32_t(pid));
         if (window != XCB_WINDOW_NONE) {
-            auto attributes = reply(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+            auto attributes = reply(
+                xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
             auto geometry = reply(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
             if (!attributes || !geometry) {
                 window = XCB_WINDOW_NONE; // destroyed, perhaps re-created

@@ -183,7 +183,8 @@ void TFmontre1::Toujoursvisible1Click()
     if (client)
         setGeometry(*client);
     show();
-    Toujoursvisible1->setText(onTop ? QStringLiteral("Fenêtre normale") : QStringLiteral("Avant plan"));
+    Toujoursvisible1->setText(onTop ? QStringLiteral("Fenêtre normale")
+                                    : QStringLiteral("Avant plan"));
 }
 
 void TFmontre1::Apropos1Click()

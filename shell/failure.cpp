@@ -63,7 +63,8 @@ QString withEventLoopFullStop(const QString &message)
 {
     if (message.isEmpty())
         return message;
-    const QByteArray lastCharacter = message.right(message.back().isLowSurrogate() ? 2 : 1).toUtf8();
+    const QByteArray lastCharacter =
+        message.right(message.back().isLowSurrogate() ? 2 : 1).toUtf8();
     return static_cast<unsigned char>(lastCharacter.front()) > '.' ? message + u'.' : message;
 }
 

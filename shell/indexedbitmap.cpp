@@ -20,9 +20,18 @@ constexpr qint64 kMaxSide = 16384;
 // Header, table and pixels of the largest picture accepted, with room for a generous header.
 constexpr qint64 kMaxFileBytes = kMaxSide * kMaxSide + (qint64(1) << 20);
 
-quint16 u16(const uchar *p) { return qFromLittleEndian<quint16>(p); }
-quint32 u32(const uchar *p) { return qFromLittleEndian<quint32>(p); }
-qint32 s32(const uchar *p) { return qFromLittleEndian<qint32>(p); }
+quint16 u16(const uchar *p)
+{
+    return qFromLittleEndian<quint16>(p);
+}
+quint32 u32(const uchar *p)
+{
+    return qFromLittleEndian<quint32>(p);
+}
+qint32 s32(const uchar *p)
+{
+    return qFromLittleEndian<qint32>(p);
+}
 
 } // namespace
 
@@ -64,7 +73,8 @@ QImage readIndexedBitmap(QByteArrayView data)
     // Rows are padded to whole 32-bit words.
     const qint64 stride = (qint64(width) + 3) & ~qint64(3);
     // Every operand is below 2^33, so none of these sums can overflow.
-    if (tableEnd > size || pixelOffset < tableEnd || pixelOffset > size || stride * rows > size - pixelOffset)
+    if (tableEnd > size || pixelOffset < tableEnd || pixelOffset > size
+        || stride * rows > size - pixelOffset)
         return {};
 
     QImage image(width, int(rows), QImage::Format_Indexed8);

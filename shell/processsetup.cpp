@@ -43,7 +43,8 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext &context, co
             if (m.text.contains(QLatin1String("display"), Qt::CaseInsensitive))
                 cause = m.text.section(u'\n', 0, 0);
         }
-        if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        if (qEnvironmentVariableIsEmpty("DISPLAY")
+            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
             cause = QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
         // Qt passes no message raised inside a handler on to the handlers, so this one goes
         // straight to the next handler, under the shell's category.
@@ -129,7 +130,8 @@ void startApplicationShell()
     g_holdingMessages = false;
     const QList<HeldMessage> held = std::exchange(g_heldMessages, {});
     for (const HeldMessage &m : held)
-        startupMessageHandler(m.type, QMessageLogContext(nullptr, 0, nullptr, m.category.constData()), m.text);
+        startupMessageHandler(
+            m.type, QMessageLogContext(nullptr, 0, nullptr, m.category.constData()), m.text);
 #if defined(Q_OS_UNIX)
     watchTerminationSignals();
 #endif

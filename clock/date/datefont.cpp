@@ -255,7 +255,8 @@ void forEachRow(std::string_view rows, Visit &&visit)
     int row = 0;
     for (size_t start = 0;; ++row) {
         const size_t end = rows.find('|', start);
-        visit(row, rows.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+        visit(row, rows.substr(start, end == std::string_view::npos ? std::string_view::npos
+                                                                    : end - start));
         if (end == std::string_view::npos)
             break;
         start = end + 1;

@@ -43,7 +43,8 @@ Drawing draw(const QString &text, const QFont &font)
     // font's line, and some glyphs start left of the pen: room all round.
     const int margin = 2 * std::max(metrics.height(), 1);
     drawing.pen = QPoint(margin, margin + metrics.ascent());
-    drawing.image = QImage(drawing.advance + 2 * margin, metrics.height() + 2 * margin, QImage::Format_RGB32);
+    drawing.image =
+        QImage(drawing.advance + 2 * margin, metrics.height() + 2 * margin, QImage::Format_RGB32);
     drawing.image.fill(Qt::white);
     QPainter painter(&drawing.image);
     painter.setFont(crisp);

@@ -78,8 +78,10 @@ HandSegments BuildHandSegments(const DialGeometry &g, const ClockAngles &a)
         {center, pointAt(g, a.SecondAngle, g.SecondLength), 1, kBlack},
         {center, pointAt(g, a.HourAngle, g.HourLength), 3, kBlack},
         {center, pointAt(g, a.MinuteAngle, g.MinuteLength), 3, kBlack},
-        {pointAt(g, a.HourAngle, g.HourMarkFrom), pointAt(g, a.HourAngle, g.HourMarkTo), 1, kYellow},
-        {pointAt(g, a.MinuteAngle, g.MinuteMarkFrom), pointAt(g, a.MinuteAngle, g.MinuteMarkTo), 1, kYellow},
+        {pointAt(g, a.HourAngle, g.HourMarkFrom), pointAt(g, a.HourAngle, g.HourMarkTo), 1,
+         kYellow},
+        {pointAt(g, a.MinuteAngle, g.MinuteMarkFrom), pointAt(g, a.MinuteAngle, g.MinuteMarkTo), 1,
+         kYellow},
     }};
 }
 

@@ -112,7 +112,8 @@ ClockAngles computeClockAnglesIn(int hour, int minute, int second)
     const Real twelfth = Real(1) / Real(12);
     const Real sixtieth = Real(1) / Real(60);
     const Real pi = std::numbers::pi_v<Real>;
-    const Real hourAngle = ((Real(hour) * twelfth) + ((Real(minute) * sixtieth) * twelfth)) * Real(2) * pi;
+    const Real hourAngle =
+        ((Real(hour) * twelfth) + ((Real(minute) * sixtieth) * twelfth)) * Real(2) * pi;
     const Real minuteAngle = ((Real(minute) * sixtieth) * Real(2)) * pi;
     const Real secondAngle = ((Real(second) * sixtieth) * Real(2)) * pi;
     return {Real48::fromLongDouble(hourAngle), Real48::fromLongDouble(minuteAngle),

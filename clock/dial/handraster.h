@@ -56,7 +56,9 @@ void rasterizeSegment(const HandSegment &s, const PixelBounds &clip, Plot &&plot
     // The line across at step i of the segment, rounded to the nearest, halves towards the start:
     // for a one-pixel hand that is Bresenham's line, both ends included.
     const auto lineAt = [&](std::int64_t i) {
-        return steps > 0 ? minorStart + minorDirection * ((2 * i * across + steps - 1) / (2 * steps)) : minorStart;
+        return steps > 0
+                   ? minorStart + minorDirection * ((2 * i * across + steps - 1) / (2 * steps))
+                   : minorStart;
     };
 
     const bool thin = s.PenWidth <= 1;
@@ -65,7 +67,8 @@ void rasterizeSegment(const HandSegment &s, const PixelBounds &clip, Plot &&plot
     // half pixel the line is rounded by), and reach past the ends by up to the half width.
     const double radius = s.PenWidth / 2.0;
     const double length = std::sqrt(double(dx * dx + dy * dy));
-    const std::int64_t reach = thin ? 0 : std::int64_t(std::floor(radius * (steps > 0 ? length / steps : 1.0) + 0.5));
+    const std::int64_t reach =
+        thin ? 0 : std::int64_t(std::floor(radius * (steps > 0 ? length / steps : 1.0) + 0.5));
     const std::int64_t overhang = thin ? 0 : std::int64_t(std::ceil(radius));
     // Exact in integers: twice the distance, squared, against the width squared. Window
     // coordinates (below 2^15) keep every product inside 64 bits.
@@ -85,8 +88,10 @@ void rasterizeSegment(const HandSegment &s, const PixelBounds &clip, Plot &&plot
         return 4 * cross * cross <= widthSquared * std::uint64_t(lengthSquared);
     };
 
-    const std::int64_t first = std::max(-overhang, majorDirection > 0 ? majorLow - majorStart : majorStart - majorHigh);
-    const std::int64_t last = std::min(steps + overhang, majorDirection > 0 ? majorHigh - majorStart : majorStart - majorLow);
+    const std::int64_t first =
+        std::max(-overhang, majorDirection > 0 ? majorLow - majorStart : majorStart - majorHigh);
+    const std::int64_t last = std::min(
+        steps + overhang, majorDirection > 0 ? majorHigh - majorStart : majorStart - majorLow);
     for (std::int64_t step = first; step <= last; ++step) {
         const std::int64_t major = majorStart + majorDirection * step;
         const std::int64_t centre = lineAt(std::clamp<std::int64_t>(step, 0, steps));

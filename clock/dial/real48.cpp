@@ -59,8 +59,8 @@ double Real48::toDouble() const
     const bool negative = (fraction >> 39) & 1;
     fraction &= kFractionMask;
     const std::uint64_t significand = fraction | (std::uint64_t{1} << (kSignificantBits - 1));
-    const double magnitude = std::ldexp(static_cast<double>(significand),
-                                        m_bytes[0] - kBias - (kSignificantBits - 1));
+    const double magnitude =
+        std::ldexp(static_cast<double>(significand), m_bytes[0] - kBias - (kSignificantBits - 1));
     return negative ? -magnitude : magnitude;
 }
 

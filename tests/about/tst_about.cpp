@@ -80,10 +80,14 @@ private slots:
         QTest::addColumn<QString>("container");
         QTest::addColumn<QRect>("geometry");
 
-        QTest::newRow("Panel1") << "Panel1" << "AboutBox1" << QRect(8, 8, 281, 193);
-        QTest::newRow("ProgramIcon") << "ProgramIcon" << "Panel1" << QRect(23, 18, 35, 43);
-        QTest::newRow("Memo1") << "Memo1" << "Panel1" << QRect(5, 110, 271, 76);
-        QTest::newRow("OKButton") << "OKButton" << "AboutBox1" << QRect(111, 213, 77, 27);
+        QTest::newRow("Panel1") << "Panel1"
+                                << "AboutBox1" << QRect(8, 8, 281, 193);
+        QTest::newRow("ProgramIcon") << "ProgramIcon"
+                                     << "Panel1" << QRect(23, 18, 35, 43);
+        QTest::newRow("Memo1") << "Memo1"
+                               << "Panel1" << QRect(5, 110, 271, 76);
+        QTest::newRow("OKButton") << "OKButton"
+                                  << "AboutBox1" << QRect(111, 213, 77, 27);
     }
 
     void placedComponents()
@@ -108,8 +112,8 @@ private slots:
 
         QTest::newRow("ProductName") << "ProductName" << QPoint(112, 16) << "Riziri Orvanta";
         QTest::newRow("Version") << "Version" << QPoint(138, 40) << "Version 1.1";
-        QTest::newRow("Copyright") << "Copyright" << QPoint(48, 80)
-                                   << QString::fromUtf8("Copyright \u00A9 1998 VUDIDO");
+        QTest::newRow("Copyright")
+            << "Copyright" << QPoint(48, 80) << QString::fromUtf8("Copyright \u00A9 1998 VUDIDO");
     }
 
     void labels()
@@ -207,7 +211,9 @@ private slots:
         QCOMPARE(lines[0], QStringLiteral(" "));
         QCOMPARE(lines[1], QStringLiteral(" "));
         QVERIFY(lines[2].trimmed().size() > 10);
-        QVERIFY2(QRegularExpression(QStringLiteral("^[a-z]+@[a-z]+\\.example$")).match(lines[3]).hasMatch(),
+        QVERIFY2(QRegularExpression(QStringLiteral("^[a-z]+@[a-z]+\\.example$"))
+                     .match(lines[3])
+                     .hasMatch(),
                  qPrintable(lines[3]));
 
         // Without scroll bars the four lines must all show, none of them wrapped.
@@ -270,9 +276,8 @@ private slots:
         QVERIFY(showActive(box));
         const QRect screen = box->screen()->geometry();
         const QRect frame = box->frameGeometry();
-        QCOMPARE(frame.topLeft(),
-                 QPoint(screen.x() + (screen.width() - frame.width()) / 2,
-                        screen.y() + (screen.height() - frame.height()) / 2));
+        QCOMPARE(frame.topLeft(), QPoint(screen.x() + (screen.width() - frame.width()) / 2,
+                                         screen.y() + (screen.height() - frame.height()) / 2));
 
         // Shown again after being moved, it stays where the user put it.
         box->move(frame.topLeft() + QPoint(-40, 30));

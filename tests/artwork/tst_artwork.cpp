@@ -148,7 +148,8 @@ void TestArtwork::dateWindowIsPlain()
 
     for (int y = window.top(); y <= window.bottom(); ++y)
         for (int x = window.left(); x <= window.right(); ++x)
-            QVERIFY2(colourAt(face, x, y) == WindowColour, qPrintable(QStringLiteral("inside at %1,%2").arg(x).arg(y)));
+            QVERIFY2(colourAt(face, x, y) == WindowColour,
+                     qPrintable(QStringLiteral("inside at %1,%2").arg(x).arg(y)));
 
     // The ring just outside: not the window colour, and dark enough to show an edge.
     const QRect ring = window.adjusted(-1, -1, 1, 1);
@@ -179,7 +180,9 @@ void TestArtwork::dateWindowColourStaysInWindows()
         }
     }
     QVERIFY2(stray == 0, qPrintable(QStringLiteral("%1 stray pixels, first at %2,%3")
-                                        .arg(stray).arg(first.x()).arg(first.y())));
+                                        .arg(stray)
+                                        .arg(first.x())
+                                        .arg(first.y())));
 }
 
 void TestArtwork::hourIndicesMirror_data()
@@ -212,8 +215,12 @@ void TestArtwork::hourIndicesMirror()
     QVERIFY2(a.x() > 0 && b.x() > 0, "an hour index is missing");
 
     const QString detail = QStringLiteral("%1 at (%2, %3), %4 at (%5, %6)")
-                               .arg(hour).arg(a.x(), 0, 'f', 2).arg(a.y(), 0, 'f', 2)
-                               .arg(mirror).arg(b.x(), 0, 'f', 2).arg(b.y(), 0, 'f', 2);
+                               .arg(hour)
+                               .arg(a.x(), 0, 'f', 2)
+                               .arg(a.y(), 0, 'f', 2)
+                               .arg(mirror)
+                               .arg(b.x(), 0, 'f', 2)
+                               .arg(b.y(), 0, 'f', 2);
     if (acrossVertical) {
         QVERIFY2(std::fabs((a.x() + b.x()) / 2 - PivotX) <= 1.0, qPrintable(detail));
         QVERIFY2(std::fabs(a.y() - b.y()) <= 1.0, qPrintable(detail));
@@ -224,10 +231,13 @@ void TestArtwork::hourIndicesMirror()
     // Each index sits about 100 px out along its own ray.
     for (const auto &[h, c] : {std::pair{hour, a}, std::pair{mirror, b}}) {
         const double radius = std::hypot(c.x() - PivotX, c.y() - PivotY);
-        QVERIFY2(std::fabs(radius - 100) <= 4, qPrintable(QStringLiteral("%1 o'clock at r=%2").arg(h).arg(radius)));
+        QVERIFY2(std::fabs(radius - 100) <= 4,
+                 qPrintable(QStringLiteral("%1 o'clock at r=%2").arg(h).arg(radius)));
         const double angle = h * 30.0 * Pi / 180;
-        const double sideways = (c.x() - PivotX) * std::cos(angle) + (c.y() - PivotY) * std::sin(angle);
-        QVERIFY2(std::fabs(sideways) <= 1.0, qPrintable(QStringLiteral("%1 o'clock off its ray by %2").arg(h).arg(sideways)));
+        const double sideways =
+            (c.x() - PivotX) * std::cos(angle) + (c.y() - PivotY) * std::sin(angle);
+        QVERIFY2(std::fabs(sideways) <= 1.0,
+                 qPrintable(QStringLiteral("%1 o'clock off its ray by %2").arg(h).arg(sideways)));
     }
 }
 
@@ -362,7 +372,8 @@ void TestArtwork::committedMatchesGenerator()
     QVERIFY(fresh.open(QIODevice::ReadOnly));
     QVERIFY(committed.open(QIODevice::ReadOnly));
     // Differences mean the pictures were not regenerated (cmake --build . --target artwork).
-    QVERIFY2(fresh.readAll() == committed.readAll(), qPrintable(path + QStringLiteral(" is stale")));
+    QVERIFY2(fresh.readAll() == committed.readAll(),
+             qPrintable(path + QStringLiteral(" is stale")));
 #endif
 }
 

@@ -61,20 +61,28 @@ void TestDateFont::glyphsSitInTheirLine_data()
     QTest::addColumn<int>("top");
     QTest::addColumn<int>("bottom");
     QTest::newRow("digits") << "0123456789" << kCapitalTop << kLastRowAboveBaseline;
-    QTest::newRow("capitals") << "ABCDEFGHIJKLMNOPRSTUVWXYZ" << kCapitalTop << kLastRowAboveBaseline;
+    QTest::newRow("capitals") << "ABCDEFGHIJKLMNOPRSTUVWXYZ" << kCapitalTop
+                              << kLastRowAboveBaseline;
     QTest::newRow("ascenders") << "bdfhklß" << kCapitalTop << kLastRowAboveBaseline;
     QTest::newRow("small letters") << "acemnorsuvwxzıæœø" << kSmallTop << kLastRowAboveBaseline;
     QTest::newRow("descenders") << "gpqy" << kSmallTop << kLastDescenderRow;
     QTest::newRow("full stop") << "." << kLastRowAboveBaseline << kLastRowAboveBaseline;
-    QTest::newRow("Cyrillic capitals") << "АБВГЕЖЗИКЛМНОПРСТУФХЧШЪЫЬЭЮЯЄІӀҮҸӘ" << kCapitalTop << kLastRowAboveBaseline;
-    QTest::newRow("Cyrillic capitals with tails") << "ДЦЩҶ" << kCapitalTop << kLastRowAboveBaseline + 2;
-    QTest::newRow("Cyrillic letters as tall as capitals") << "бґӏ" << kCapitalTop << kLastRowAboveBaseline;
-    QTest::newRow("Cyrillic capital with upturn") << "Ґ" << kCapitalTop - 2 << kLastRowAboveBaseline;
-    QTest::newRow("Cyrillic small letters") << "авгежзиклмнопстхчшъыьэюяєәҹ" << kSmallTop << kLastRowAboveBaseline;
-    QTest::newRow("Cyrillic small letters with tails") << "дцщҗҷ" << kSmallTop << kLastRowAboveBaseline + 2;
+    QTest::newRow("Cyrillic capitals")
+        << "АБВГЕЖЗИКЛМНОПРСТУФХЧШЪЫЬЭЮЯЄІӀҮҸӘ" << kCapitalTop << kLastRowAboveBaseline;
+    QTest::newRow("Cyrillic capitals with tails")
+        << "ДЦЩҶ" << kCapitalTop << kLastRowAboveBaseline + 2;
+    QTest::newRow("Cyrillic letters as tall as capitals")
+        << "бґӏ" << kCapitalTop << kLastRowAboveBaseline;
+    QTest::newRow("Cyrillic capital with upturn")
+        << "Ґ" << kCapitalTop - 2 << kLastRowAboveBaseline;
+    QTest::newRow("Cyrillic small letters")
+        << "авгежзиклмнопстхчшъыьэюяєәҹ" << kSmallTop << kLastRowAboveBaseline;
+    QTest::newRow("Cyrillic small letters with tails")
+        << "дцщҗҷ" << kSmallTop << kLastRowAboveBaseline + 2;
     QTest::newRow("Cyrillic descenders") << "руү" << kSmallTop << kLastDescenderRow;
     QTest::newRow("Cyrillic ef") << "ф" << kCapitalTop << kLastDescenderRow;
-    QTest::newRow("Greek capitals") << "ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩ" << kCapitalTop << kLastRowAboveBaseline;
+    QTest::newRow("Greek capitals")
+        << "ΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡΣΤΥΦΧΨΩ" << kCapitalTop << kLastRowAboveBaseline;
     QTest::newRow("Greek ascenders") << "δθλ" << kCapitalTop << kLastRowAboveBaseline;
     QTest::newRow("Greek small letters") << "αεικνοπστυω" << kSmallTop << kLastRowAboveBaseline;
     QTest::newRow("Greek descenders") << "γημρφχ" << kSmallTop << kLastDescenderRow;
@@ -97,12 +105,20 @@ void TestDateFont::glyphsSitInTheirLine()
         for (const auto &[x, y] : ink) {
             // The last column of the advance is the space before the next character.
             QVERIFY2(x >= 0 && x < laidOut->width - 1,
-                     qPrintable(QString("'%1': ink in column %2 of an advance of %3").arg(c).arg(x).arg(laidOut->width)));
+                     qPrintable(QString("'%1': ink in column %2 of an advance of %3")
+                                    .arg(c)
+                                    .arg(x)
+                                    .arg(laidOut->width)));
             first = std::min(first, y);
             last = std::max(last, y);
         }
         QVERIFY2(first == top && last == bottom,
-                 qPrintable(QString("'%1' stands on rows %2 to %3, expected %4 to %5").arg(c).arg(first).arg(last).arg(top).arg(bottom)));
+                 qPrintable(QString("'%1' stands on rows %2 to %3, expected %4 to %5")
+                                .arg(c)
+                                .arg(first)
+                                .arg(last)
+                                .arg(top)
+                                .arg(bottom)));
     }
 }
 
@@ -131,29 +147,52 @@ void TestDateFont::accentedLettersAreTheLetterAndItsMarks_data()
     QTest::addColumn<QString>("accented");
     QTest::addColumn<QString>("letter");
     QTest::addColumn<bool>("below");
-    QTest::newRow("é") << "é" << "e" << false;
-    QTest::newRow("ü") << "ü" << "u" << false;
-    QTest::newRow("â") << "â" << "a" << false;
-    QTest::newRow("ñ") << "ñ" << "n" << false;
-    QTest::newRow("å") << "å" << "a" << false;
-    QTest::newRow("č") << "č" << "c" << false;
-    QTest::newRow("ő") << "ő" << "o" << false;
-    QTest::newRow("í loses the dot of i") << "í" << "ı" << false;
-    QTest::newRow("ī, a mark wider than its letter") << "ī" << "ı" << false;
-    QTest::newRow("capital É") << "É" << "E" << false;
-    QTest::newRow("capital Å") << "Å" << "A" << false;
-    QTest::newRow("ç") << "ç" << "c" << true;
-    QTest::newRow("capital Ç") << "Ç" << "C" << true;
-    QTest::newRow("ș") << "ș" << "s" << true;
-    QTest::newRow("ą") << "ą" << "a" << true;
-    QTest::newRow("Cyrillic й") << "й" << "и" << false;
-    QTest::newRow("Cyrillic ё") << "ё" << "е" << false;
-    QTest::newRow("Cyrillic ў") << "ў" << "у" << false;
-    QTest::newRow("Cyrillic ї loses the dot of і") << "ї" << "ı" << false;
-    QTest::newRow("Cyrillic capital Й") << "Й" << "И" << false;
-    QTest::newRow("Greek ά") << "ά" << "α" << false;
-    QTest::newRow("Greek ί") << "ί" << "ι" << false;
-    QTest::newRow("Greek ύ") << "ύ" << "υ" << false;
+    QTest::newRow("é") << "é"
+                       << "e" << false;
+    QTest::newRow("ü") << "ü"
+                       << "u" << false;
+    QTest::newRow("â") << "â"
+                       << "a" << false;
+    QTest::newRow("ñ") << "ñ"
+                       << "n" << false;
+    QTest::newRow("å") << "å"
+                       << "a" << false;
+    QTest::newRow("č") << "č"
+                       << "c" << false;
+    QTest::newRow("ő") << "ő"
+                       << "o" << false;
+    QTest::newRow("í loses the dot of i") << "í"
+                                          << "ı" << false;
+    QTest::newRow("ī, a mark wider than its letter") << "ī"
+                                                     << "ı" << false;
+    QTest::newRow("capital É") << "É"
+                               << "E" << false;
+    QTest::newRow("capital Å") << "Å"
+                               << "A" << false;
+    QTest::newRow("ç") << "ç"
+                       << "c" << true;
+    QTest::newRow("capital Ç") << "Ç"
+                               << "C" << true;
+    QTest::newRow("ș") << "ș"
+                       << "s" << true;
+    QTest::newRow("ą") << "ą"
+                       << "a" << true;
+    QTest::newRow("Cyrillic й") << "й"
+                                << "и" << false;
+    QTest::newRow("Cyrillic ё") << "ё"
+                                << "е" << false;
+    QTest::newRow("Cyrillic ў") << "ў"
+                                << "у" << false;
+    QTest::newRow("Cyrillic ї loses the dot of і") << "ї"
+                                                   << "ı" << false;
+    QTest::newRow("Cyrillic capital Й") << "Й"
+                                        << "И" << false;
+    QTest::newRow("Greek ά") << "ά"
+                             << "α" << false;
+    QTest::newRow("Greek ί") << "ί"
+                             << "ι" << false;
+    QTest::newRow("Greek ύ") << "ύ"
+                             << "υ" << false;
 }
 
 void TestDateFont::accentedLettersAreTheLetterAndItsMarks()
@@ -172,12 +211,14 @@ void TestDateFont::accentedLettersAreTheLetterAndItsMarks()
     const Ink base = inkOf(*plain);
     QVERIFY(std::includes(all.begin(), all.end(), base.begin(), base.end()));
     Ink mark;
-    std::set_difference(all.begin(), all.end(), base.begin(), base.end(), std::inserter(mark, mark.end()));
+    std::set_difference(all.begin(), all.end(), base.begin(), base.end(),
+                        std::inserter(mark, mark.end()));
     QVERIFY(!mark.empty());
     for (const auto &[x, y] : mark) {
         QVERIFY2(below ? y > kLastRowAboveBaseline && y < kHeight : y >= 0 && y < topOf(base),
                  qPrintable(QString("mark pixel (%1, %2)").arg(x).arg(y)));
-        QVERIFY2(x >= 0 && x < withMark->width - 1, qPrintable(QString("mark pixel (%1, %2)").arg(x).arg(y)));
+        QVERIFY2(x >= 0 && x < withMark->width - 1,
+                 qPrintable(QString("mark pixel (%1, %2)").arg(x).arg(y)));
     }
 }
 
@@ -207,14 +248,15 @@ void TestDateFont::weekdaysAreCovered_data()
     // with the date font, never by loading the font system. (Letters such as ɔ, ŋ or ẹ of some
     // African languages, and the scripts below, come from the font system.)
     QList<QLocale> latin;
-    for (const char *language : {"af", "az", "ca", "cs", "cy", "da", "de", "en", "es", "et", "eu", "fi", "fil",
-                                 "fr", "ga", "gl", "hr", "hu", "id", "is", "it", "lt", "lv", "ms", "nb", "nl",
-                                 "pl", "pt", "ro", "sk", "sl", "sq", "sv", "sw", "tr", "uz", "vi"})
+    for (const char *language :
+         {"af", "az", "ca", "cs", "cy", "da", "de", "en", "es", "et", "eu", "fi", "fil",
+          "fr", "ga", "gl", "hr", "hu", "id", "is", "it", "lt", "lv", "ms", "nb", "nl",
+          "pl", "pt", "ro", "sk", "sl", "sq", "sv", "sw", "tr", "uz", "vi"})
         latin << QLocale(QString::fromLatin1(language));
     QTest::newRow("Latin") << latin;
     // Every locale written in these scripts.
-    QTest::newRow("Cyrillic") << QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::CyrillicScript,
-                                                          QLocale::AnyTerritory);
+    QTest::newRow("Cyrillic") << QLocale::matchingLocales(
+        QLocale::AnyLanguage, QLocale::CyrillicScript, QLocale::AnyTerritory);
     QTest::newRow("Greek") << QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::GreekScript,
                                                        QLocale::AnyTerritory);
 }

@@ -114,7 +114,8 @@ QFont fontAt(const QString &family, int pixelSize)
 QImage smallPicture(const QSize &size)
 {
     QImage picture(size, QImage::Format_Indexed8);
-    picture.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(245, 243, 244), qRgb(40, 60, 90)});
+    picture.setColorTable(
+        {qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(245, 243, 244), qRgb(40, 60, 90)});
     for (int y = 0; y < size.height(); ++y)
         for (int x = 0; x < size.width(); ++x)
             picture.setPixel(x, y, 2 + (x + y) % 2);
@@ -160,12 +161,13 @@ void TestWeekdays::initTestCase()
 void TestWeekdays::everyLocaleStaysInTheDateLine_data()
 {
     QTest::addColumn<WeekdayNames>("names");
-    for (const QLocale &locale :
-         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+    for (const QLocale &locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript,
+                                                          QLocale::AnyTerritory)) {
         const WeekdayNames names = shortWeekdayNames(locale);
-        const QString tag = QString("%1_%2_%3").arg(QLocale::languageToCode(locale.language()),
-                                                     QLocale::scriptToCode(locale.script()),
-                                                     QLocale::territoryToCode(locale.territory()));
+        const QString tag = QString("%1_%2_%3")
+                                .arg(QLocale::languageToCode(locale.language()),
+                                     QLocale::scriptToCode(locale.script()),
+                                     QLocale::territoryToCode(locale.territory()));
         QTest::newRow(qPrintable(tag)) << names;
     }
 }
@@ -191,7 +193,9 @@ void TestWeekdays::everyLocaleStaysInTheDateLine()
         QVERIFY2(written.bounds.top() == kLineTop && written.bounds.bottom() == kLineBottom
                      && written.bounds.left() == kPositions.WeekdayX,
                  qPrintable(QString("%1: pixels written in rows %2 to %3 from column %4")
-                                .arg(what).arg(written.bounds.top()).arg(written.bounds.bottom())
+                                .arg(what)
+                                .arg(written.bounds.top())
+                                .arg(written.bounds.bottom())
                                 .arg(written.bounds.left())));
         for (const QPoint &p : written.pixels) {
             const QRgb colour = picture.pixel(p);
@@ -212,7 +216,8 @@ void TestWeekdays::everyLocaleStaysInTheDateLine()
 
         // However long the name, the day reads as if it were written alone.
         const auto &[dayCell, dayAlone] = m_dayAlone.at(date.day());
-        QVERIFY2(picture.copy(dayCell) == dayAlone.copy(dayCell), qPrintable(what + ": the day's cell was written over"));
+        QVERIFY2(picture.copy(dayCell) == dayAlone.copy(dayCell),
+                 qPrintable(what + ": the day's cell was written over"));
     }
 }
 
@@ -222,15 +227,24 @@ void TestWeekdays::fontSystemTextFitsTheLine_data()
     QTest::addColumn<QString>("family");
     QTest::addColumn<int>("pixelSize");
     // The clock's own request, and sizes whose lines are far taller than the date's.
-    QTest::newRow("Japanese, the clock's font") << "水" << "MS Sans Serif" << 13;
-    QTest::newRow("Chinese, large") << "周三" << "MS Sans Serif" << 40;
-    QTest::newRow("Arabic") << "الأربعاء" << "MS Sans Serif" << 13;
-    QTest::newRow("Devanagari, marks above and below") << "शुक्र" << "MS Sans Serif" << 13;
-    QTest::newRow("Thai, stacked marks") << "กั้ปู่" << "MS Sans Serif" << 13;
-    QTest::newRow("Tibetan stacks") << "ཉི་མ་ སྤེན་པ་" << "MS Sans Serif" << 13;
-    QTest::newRow("Korean, large") << "수요일" << "MS Sans Serif" << 30;
-    QTest::newRow("Latin marks above and below, large") << "Ẹ́ọ̀ǵ" << "DejaVu Sans" << 30;
-    QTest::newRow("a script no font has") << "\U00011F04\U00011F05" << "MS Sans Serif" << 13;
+    QTest::newRow("Japanese, the clock's font") << "水"
+                                                << "MS Sans Serif" << 13;
+    QTest::newRow("Chinese, large") << "周三"
+                                    << "MS Sans Serif" << 40;
+    QTest::newRow("Arabic") << "الأربعاء"
+                            << "MS Sans Serif" << 13;
+    QTest::newRow("Devanagari, marks above and below") << "शुक्र"
+                                                       << "MS Sans Serif" << 13;
+    QTest::newRow("Thai, stacked marks") << "กั้ปู่"
+                                         << "MS Sans Serif" << 13;
+    QTest::newRow("Tibetan stacks") << "ཉི་མ་ སྤེན་པ་"
+                                    << "MS Sans Serif" << 13;
+    QTest::newRow("Korean, large") << "수요일"
+                                   << "MS Sans Serif" << 30;
+    QTest::newRow("Latin marks above and below, large") << "Ẹ́ọ̀ǵ"
+                                                        << "DejaVu Sans" << 30;
+    QTest::newRow("a script no font has") << "\U00011F04\U00011F05"
+                                          << "MS Sans Serif" << 13;
 }
 
 void TestWeekdays::fontSystemTextFitsTheLine()
@@ -246,15 +260,20 @@ void TestWeekdays::fontSystemTextFitsTheLine()
     // line and from its left.
     const Drawn whole = drawnByTheFontSystem(text, fitted);
     QVERIFY(whole.inkPixels > 0);
-    QVERIFY2(whole.ink.height() <= kLineHeight, qPrintable(QString("%1 rows tall").arg(whole.ink.height())));
+    QVERIFY2(whole.ink.height() <= kLineHeight,
+             qPrintable(QString("%1 rows tall").arg(whole.ink.height())));
     QCOMPARE(int(laidOut.ink.size()), whole.inkPixels);
     for (const QPoint &p : laidOut.ink)
         QVERIFY2(p.y() >= 0 && p.y() < kLineHeight && p.x() >= 0 && p.x() < laidOut.width,
-                 qPrintable(QString("ink at (%1, %2) of a cell %3 wide").arg(p.x()).arg(p.y()).arg(laidOut.width)));
+                 qPrintable(QString("ink at (%1, %2) of a cell %3 wide")
+                                .arg(p.x())
+                                .arg(p.y())
+                                .arg(laidOut.width)));
     // The font is made smaller only as far as it must.
     QVERIFY(fitted.pixelSize() <= pixelSize);
     if (fitted.pixelSize() < pixelSize)
-        QVERIFY(drawnByTheFontSystem(text, fontAt(family, fitted.pixelSize() + 1)).ink.height() > kLineHeight);
+        QVERIFY(drawnByTheFontSystem(text, fontAt(family, fitted.pixelSize() + 1)).ink.height()
+                > kLineHeight);
     // The font fitted to several texts fits each of them.
     const QFont together = systemtext::fitted(font, {text, "水"});
     QVERIFY(together.pixelSize() <= fitted.pixelSize());

@@ -20,7 +20,10 @@ namespace QTest {
 template<>
 char *toString(const orvanta::Point &p)
 {
-    return qstrdup(QByteArray("(%1, %2)").replace("%1", QByteArray::number(p.x)).replace("%2", QByteArray::number(p.y)).constData());
+    return qstrdup(QByteArray("(%1, %2)")
+                       .replace("%1", QByteArray::number(p.x))
+                       .replace("%2", QByteArray::number(p.y))
+                       .constData());
 }
 template<>
 char *toString(const orvanta::DialGeometry &g)
@@ -93,7 +96,8 @@ std::set<std::pair<int, int>> thickLinePixels(const HandSegment &s)
     std::set<std::pair<int, int>> pixels;
     for (int y = b.top - 2; y <= b.bottom + 2; ++y)
         for (int x = b.left - 2; x <= b.right + 2; ++x) {
-            double t = lengthSquared > 0 ? ((x - s.From.x) * dx + (y - s.From.y) * dy) / lengthSquared : 0;
+            double t =
+                lengthSquared > 0 ? ((x - s.From.x) * dx + (y - s.From.y) * dy) / lengthSquared : 0;
             t = std::clamp(t, 0.0, 1.0);
             const double ex = x - s.From.x - t * dx, ey = y - s.From.y - t * dy;
             if (ex * ex + ey * ey <= 2.25 + 1e-9)
@@ -119,13 +123,12 @@ void TestDial::scaleDialGeometry_data()
     QTest::newRow("empty client") << 0 << 0 << DialGeometry{};
     // Qt's largest widget size: 32-bit products would overflow here.
     QTest::newRow("largest Qt size 16777215")
-        << 16777215 << 16777215
-        << DialGeometry{8046625, 8292919, 2105125, 3062001, 3699918, 1148250, 1913750, 1786167,
-                        2870626, 510333};
+        << 16777215 << 16777215 << DialGeometry{8046625, 8292919, 2105125, 3062001, 3699918,
+                                                1148250, 1913750, 1786167, 2870626, 510333};
     QTest::newRow("int32 maximum")
         << std::numeric_limits<int>::max() << std::numeric_limits<int>::max()
-        << DialGeometry{1029968176, 1061493817, 269456123, 391936178, 473589549, 146976067,
-                        244960111, 228629437, 367440167, 65322696};
+        << DialGeometry{1029968176, 1061493817, 269456123, 391936178, 473589549,
+                        146976067,  244960111,  228629437, 367440167, 65322696};
 }
 
 void TestDial::scaleDialGeometry()
@@ -135,7 +138,8 @@ void TestDial::scaleDialGeometry()
     QFETCH(DialGeometry, expected);
     QCOMPARE(ScaleDialGeometry(clientWidth, clientHeight), expected);
     // Repeating the pass on the same size changes nothing.
-    QCOMPARE(ScaleDialGeometry(clientWidth, clientHeight), ScaleDialGeometry(clientWidth, clientHeight));
+    QCOMPARE(ScaleDialGeometry(clientWidth, clientHeight),
+             ScaleDialGeometry(clientWidth, clientHeight));
 }
 
 void TestDial::proportionalWidth_data()
@@ -205,18 +209,18 @@ void TestDial::handSegments_data()
     QTest::addColumn<QList<Point>>("ends"); // From and To of the six segments in drawing order
 
     const Point c{200, 260};
-    QTest::newRow("10:10:40")
-        << 10 << 10 << 40
-        << QList<Point>{c, {214, 252}, c, {100, 318}, c, {146, 222}, c, {283, 212},
-                        {171, 239}, {151, 226}, {248, 232}, {278, 215}};
-    const QList<Point> allUp{c, {200, 276}, c, {200, 144}, c, {200, 194}, c, {200, 164},
-                             {200, 224}, {200, 200}, {200, 204}, {200, 170}};
+    QTest::newRow("10:10:40") << 10 << 10 << 40
+                              << QList<Point>{c,          {214, 252}, c,          {100, 318},
+                                              c,          {146, 222}, c,          {283, 212},
+                                              {171, 239}, {151, 226}, {248, 232}, {278, 215}};
+    const QList<Point> allUp{c, {200, 276}, c,          {200, 144}, c,          {200, 194},
+                             c, {200, 164}, {200, 224}, {200, 200}, {200, 204}, {200, 170}};
     QTest::newRow("00:00:00") << 0 << 0 << 0 << allUp;
     QTest::newRow("12:00:00") << 12 << 0 << 0 << allUp;
-    QTest::newRow("03:00:15")
-        << 3 << 0 << 15
-        << QList<Point>{c, {184, 260}, c, {316, 260}, c, {266, 260}, c, {200, 164},
-                        {236, 260}, {260, 260}, {200, 204}, {200, 170}};
+    QTest::newRow("03:00:15") << 3 << 0 << 15
+                              << QList<Point>{c,          {184, 260}, c,          {316, 260},
+                                              c,          {266, 260}, c,          {200, 164},
+                                              {236, 260}, {260, 260}, {200, 204}, {200, 170}};
 }
 
 void TestDial::handSegments()
@@ -268,7 +272,8 @@ void TestDial::dateRedrawDecision()
     QVERIFY(DateRedrawNeeded(std::nullopt, midnight));
     QVERIFY(!DateRedrawNeeded(midnight, ComputeClockAngles(0, 0, 59).HourAngle));
     QVERIFY(DateRedrawNeeded(ComputeClockAngles(23, 59, 59).HourAngle, midnight));
-    QVERIFY(DateRedrawNeeded(ComputeClockAngles(10, 10, 0).HourAngle, ComputeClockAngles(10, 11, 0).HourAngle));
+    QVERIFY(DateRedrawNeeded(ComputeClockAngles(10, 10, 0).HourAngle,
+                             ComputeClockAngles(10, 11, 0).HourAngle));
     // Noon and midnight are different angles (4π range), so the date is written at both.
     QVERIFY(DateRedrawNeeded(ComputeClockAngles(12, 0, 0).HourAngle, midnight));
 }
@@ -294,7 +299,8 @@ void TestDial::doubleMatchesExtendedPrecisionEverywhere()
                 const ClockAngles d = computeClockAnglesIn<double>(h, m, s);
                 const ClockAngles x = computeClockAnglesIn<long double>(h, m, s);
                 if (!(d == x))
-                    QFAIL(qPrintable(QString::asprintf("angles differ at %02d:%02d:%02d", h, m, s)));
+                    QFAIL(
+                        qPrintable(QString::asprintf("angles differ at %02d:%02d:%02d", h, m, s)));
                 if (m == 0 && s < 60 && h == 0)
                     allAngles.push_back(d.SecondAngle);
                 if (s == 0) {
@@ -306,7 +312,8 @@ void TestDial::doubleMatchesExtendedPrecisionEverywhere()
     for (const Real48 &a : allAngles)
         for (int length = 0; length < 400; ++length)
             if (!(handOffsetIn<double>(a, length) == handOffsetIn<long double>(a, length)))
-                QFAIL(qPrintable(QString::asprintf("offset differs at angle %.17g, length %d", a.toDouble(), length)));
+                QFAIL(qPrintable(QString::asprintf("offset differs at angle %.17g, length %d",
+                                                   a.toDouble(), length)));
 }
 
 void TestDial::rasterizedSegments_data()
@@ -337,7 +344,10 @@ void TestDial::rasterizedSegments()
         const PixelBounds b = segmentBounds(s);
         for (const auto &[x, y] : plotted)
             QVERIFY2(x >= b.left && x <= b.right && y >= b.top && y <= b.bottom,
-                     qPrintable(QString("pixel (%1, %2) outside the bounds, width %3").arg(x).arg(y).arg(width)));
+                     qPrintable(QString("pixel (%1, %2) outside the bounds, width %3")
+                                    .arg(x)
+                                    .arg(y)
+                                    .arg(width)));
         QVERIFY(plotted.count({x1, y1}) && plotted.count({x2, y2}));
 
         if (width == 1) {
@@ -349,7 +359,8 @@ void TestDial::rasterizedSegments()
         // Exactly the pixels whose centre lies within 1.5 of the segment: a band with round ends.
         const std::set<std::pair<int, int>> expected = thickLinePixels(s);
         QVERIFY2(plotted == expected, qPrintable(QString("width 3: %1 pixels plotted, %2 expected")
-                                                     .arg(plotted.size()).arg(expected.size())));
+                                                     .arg(plotted.size())
+                                                     .arg(expected.size())));
     }
 }
 
@@ -363,7 +374,10 @@ void TestDial::handsAtEveryMinuteOfTheDial()
                 std::set<std::pair<int, int>> plotted;
                 testing::rasterizeWhole(s, [&](int x, int y) { plotted.insert({x, y}); });
                 QVERIFY2(plotted == (width == 1 ? bresenhamPixels(s) : thickLinePixels(s)),
-                         qPrintable(QString("minute %1, length %2, width %3").arg(minute).arg(length).arg(width)));
+                         qPrintable(QString("minute %1, length %2, width %3")
+                                        .arg(minute)
+                                        .arg(length)
+                                        .arg(width)));
             }
         }
     }
@@ -381,7 +395,8 @@ void TestDial::clippedSegmentsPlotTheirPixelsInsideTheClip_data()
     QTest::newRow("one pixel") << 200 << 260 << 200 << 260;
     QTest::newRow("cuts the ends off") << 120 << 180 << 280 << 340;
     QTest::newRow("away from every hand") << 0 << 0 << 40 << 40;
-    QTest::newRow("at the limits of the coordinates") << INT32_MIN << INT32_MIN << INT32_MAX << INT32_MAX;
+    QTest::newRow("at the limits of the coordinates")
+        << INT32_MIN << INT32_MIN << INT32_MAX << INT32_MAX;
 }
 
 void TestDial::clippedSegmentsPlotTheirPixelsInsideTheClip()
@@ -403,10 +418,14 @@ void TestDial::clippedSegmentsPlotTheirPixelsInsideTheClip()
             testing::rasterizeWhole(s, [&](int x, int y) { whole.insert({x, y}); });
             rasterizeSegment(s, clip, [&](int x, int y) { clipped.insert({x, y}); });
             std::set<std::pair<int, int>> expected;
-            std::copy_if(whole.begin(), whole.end(), std::inserter(expected, expected.end()), inside);
+            std::copy_if(whole.begin(), whole.end(), std::inserter(expected, expected.end()),
+                         inside);
             QVERIFY2(clipped == expected,
                      qPrintable(QString("minute %1, width %2: %3 pixels plotted, %4 expected")
-                                    .arg(minute).arg(width).arg(clipped.size()).arg(expected.size())));
+                                    .arg(minute)
+                                    .arg(width)
+                                    .arg(clipped.size())
+                                    .arg(expected.size())));
         }
     }
 }

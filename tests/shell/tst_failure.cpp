@@ -112,18 +112,30 @@ void TestFailure::eventLoopFullStop_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("ends in a letter") << "Plus de ressources système" << "Plus de ressources système.";
-    QTest::newRow("ends in a digit") << "Erreur 5" << "Erreur 5.";
-    QTest::newRow("question mark") << "Pourquoi ?" << "Pourquoi ?.";
-    QTest::newRow("colon") << "Cause :" << "Cause :.";
-    QTest::newRow("slash, just above the full stop") << "a/b/" << "a/b/.";
-    QTest::newRow("full stop") << "Fini." << "Fini.";
-    QTest::newRow("exclamation mark") << "Attention !" << "Attention !";
-    QTest::newRow("closing parenthesis") << "(voir plus haut)" << "(voir plus haut)";
-    QTest::newRow("hyphen") << "a-" << "a-";
-    QTest::newRow("trailing space") << "espace " << "espace ";
-    QTest::newRow("accented letter") << "Créé" << "Créé.";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("ends in a letter") << "Plus de ressources système"
+                                      << "Plus de ressources système.";
+    QTest::newRow("ends in a digit") << "Erreur 5"
+                                     << "Erreur 5.";
+    QTest::newRow("question mark") << "Pourquoi ?"
+                                   << "Pourquoi ?.";
+    QTest::newRow("colon") << "Cause :"
+                           << "Cause :.";
+    QTest::newRow("slash, just above the full stop") << "a/b/"
+                                                     << "a/b/.";
+    QTest::newRow("full stop") << "Fini."
+                               << "Fini.";
+    QTest::newRow("exclamation mark") << "Attention !"
+                                      << "Attention !";
+    QTest::newRow("closing parenthesis") << "(voir plus haut)"
+                                         << "(voir plus haut)";
+    QTest::newRow("hyphen") << "a-"
+                            << "a-";
+    QTest::newRow("trailing space") << "espace "
+                                    << "espace ";
+    QTest::newRow("accented letter") << "Créé"
+                                     << "Créé.";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestFailure::eventLoopFullStop()
@@ -137,12 +149,17 @@ void TestFailure::startupFullStop_data()
 {
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("letter") << "Pas assez de timers disponibles" << "Pas assez de timers disponibles.";
-    QTest::newRow("full stop") << "Fini." << "Fini.";
+    QTest::newRow("letter") << "Pas assez de timers disponibles"
+                            << "Pas assez de timers disponibles.";
+    QTest::newRow("full stop") << "Fini."
+                               << "Fini.";
     // Unlike the event loop's box, only a final "." suppresses the full stop here.
-    QTest::newRow("exclamation mark") << "Attention !" << "Attention !.";
-    QTest::newRow("space") << "espace " << "espace .";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("exclamation mark") << "Attention !"
+                                      << "Attention !.";
+    QTest::newRow("space") << "espace "
+                           << "espace .";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestFailure::startupFullStop()
@@ -159,7 +176,8 @@ void TestFailure::startupBoxText()
              QString("Exception EOutOfResources dans le module orvanta à 004A3F1C.\n"
                      "Pas assez de timers disponibles."));
     // Addresses wider than 32 bits keep their low eight digits.
-    QVERIFY(startupFailureText("E", "m", quintptr(0x12345678abcdULL), "x").contains(u"à 5678ABCD."));
+    QVERIFY(
+        startupFailureText("E", "m", quintptr(0x12345678abcdULL), "x").contains(u"à 5678ABCD."));
 }
 
 void TestFailure::describesEveryKindOfFailure()
@@ -173,7 +191,8 @@ void TestFailure::describesEveryKindOfFailure()
         return FailureDescription{};
     };
 
-    const FailureDescription own = describe([] { throw EOutOfResources("Pas assez de timers disponibles"); });
+    const FailureDescription own =
+        describe([] { throw EOutOfResources("Pas assez de timers disponibles"); });
     QCOMPARE(own.kindName, QString("EOutOfResources"));
     QCOMPARE(own.message, QString("Pas assez de timers disponibles"));
     QVERIFY(own.address != 0);

@@ -48,7 +48,7 @@ struct Layout
     int height = 3; // negative: rows stored top-down
     int colours = 16;
     int headerSize = 40;
-    int gap = 0; // bytes between the colour table and the pixels
+    int gap = 0;                      // bytes between the colour table and the pixels
     bool implicitColourCount = false; // biClrUsed 0, which means 256
 };
 
@@ -112,7 +112,10 @@ QString firstDifference(const QImage &ours, const QImage &reference)
         for (int x = 0; x < a.width(); ++x)
             if (a.pixel(x, y) != b.pixel(x, y))
                 return QStringLiteral("pixel %1,%2: %3 against %4")
-                    .arg(x).arg(y).arg(a.pixel(x, y), 8, 16).arg(b.pixel(x, y), 8, 16);
+                    .arg(x)
+                    .arg(y)
+                    .arg(a.pixel(x, y), 8, 16)
+                    .arg(b.pixel(x, y), 8, 16);
     return {};
 }
 
@@ -143,9 +146,12 @@ void TestIndexedBitmap::readsCommittedPictures_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("resource");
 
-    QTest::newRow("face") << "clock/artwork/face.bmp" << ":/pictures/face.bmp";
-    QTest::newRow("icon") << "clock/artwork/icon.bmp" << ":/pictures/icon.bmp";
-    QTest::newRow("emblem") << "about/artwork/emblem.bmp" << ":/pictures/emblem.bmp";
+    QTest::newRow("face") << "clock/artwork/face.bmp"
+                          << ":/pictures/face.bmp";
+    QTest::newRow("icon") << "clock/artwork/icon.bmp"
+                          << ":/pictures/icon.bmp";
+    QTest::newRow("emblem") << "about/artwork/emblem.bmp"
+                            << ":/pictures/emblem.bmp";
 }
 
 void TestIndexedBitmap::readsCommittedPictures()
@@ -228,7 +234,8 @@ void TestIndexedBitmap::readsEveryLayout()
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < width; ++x)
             QVERIFY2(image.pixelIndex(x, y) == patternIndex(x, y, colours),
-                     qPrintable(QStringLiteral("at %1,%2: %3").arg(x).arg(y).arg(image.pixelIndex(x, y))));
+                     qPrintable(
+                         QStringLiteral("at %1,%2: %3").arg(x).arg(y).arg(image.pixelIndex(x, y))));
     QCOMPARE(image.dotsPerMeterX(), 2835);
 
     // The file above is built by hand: Qt's reader must see the same picture in it.
@@ -266,25 +273,32 @@ void TestIndexedBitmap::rejectsMalformed_data()
     QTest::newRow("24 bits") << changed([](QByteArray &d) { setU16(d, BitCountField, 24); });
     QTest::newRow("32 bits") << changed([](QByteArray &d) { setU16(d, BitCountField, 32); });
     QTest::newRow("two planes") << changed([](QByteArray &d) { setU16(d, PlanesField, 2); });
-    QTest::newRow("run-length compressed") << changed([](QByteArray &d) { setU32(d, CompressionField, 1); });
+    QTest::newRow("run-length compressed")
+        << changed([](QByteArray &d) { setU32(d, CompressionField, 1); });
     QTest::newRow("bit fields") << changed([](QByteArray &d) { setU32(d, CompressionField, 3); });
     QTest::newRow("OS/2 header") << changed([](QByteArray &d) { setU32(d, HeaderSizeField, 12); });
-    QTest::newRow("header past the end") << changed([](QByteArray &d) { setU32(d, HeaderSizeField, 0xffffffffu); });
+    QTest::newRow("header past the end")
+        << changed([](QByteArray &d) { setU32(d, HeaderSizeField, 0xffffffffu); });
 
     QTest::newRow("zero width") << changed([](QByteArray &d) { setU32(d, WidthField, 0); });
-    QTest::newRow("negative width") << changed([](QByteArray &d) { setU32(d, WidthField, quint32(-5)); });
-    QTest::newRow("most negative width") << changed([](QByteArray &d) { setU32(d, WidthField, IntMin); });
+    QTest::newRow("negative width")
+        << changed([](QByteArray &d) { setU32(d, WidthField, quint32(-5)); });
+    QTest::newRow("most negative width")
+        << changed([](QByteArray &d) { setU32(d, WidthField, IntMin); });
     QTest::newRow("zero height") << changed([](QByteArray &d) { setU32(d, HeightField, 0); });
-    QTest::newRow("most negative height") << changed([](QByteArray &d) { setU32(d, HeightField, IntMin); });
+    QTest::newRow("most negative height")
+        << changed([](QByteArray &d) { setU32(d, HeightField, IntMin); });
     QTest::newRow("huge width") << changed([](QByteArray &d) { setU32(d, WidthField, Huge); });
     QTest::newRow("huge height") << changed([](QByteArray &d) { setU32(d, HeightField, Huge); });
-    QTest::newRow("huge top-down height") << changed([](QByteArray &d) { setU32(d, HeightField, IntMin + 1); });
+    QTest::newRow("huge top-down height")
+        << changed([](QByteArray &d) { setU32(d, HeightField, IntMin + 1); });
     // Each side alone fits 32 bits; their product of bytes does not.
     QTest::newRow("huge area") << changed([](QByteArray &d) {
         setU32(d, WidthField, 0x10000);
         setU32(d, HeightField, 0x10000);
     });
-    QTest::newRow("one row taller than the picture") << changed([](QByteArray &d) { setU32(d, HeightField, 4); });
+    QTest::newRow("one row taller than the picture")
+        << changed([](QByteArray &d) { setU32(d, HeightField, 4); });
     // The pixels are all there; only the size is refused.
     QTest::newRow("wider than any picture") << makeBitmap(Layout{16385, 1, 2});
     QTest::newRow("taller than any picture") << makeBitmap(Layout{1, -16385, 2});
@@ -295,17 +309,26 @@ void TestIndexedBitmap::rejectsMalformed_data()
         change(data);
         return data;
     };
-    QTest::newRow("257 colours, all present") << full(4, [](QByteArray &d) { setU32(d, ColoursUsedField, 257); });
-    QTest::newRow("257 colours") << changed([](QByteArray &d) { setU32(d, ColoursUsedField, 257); });
-    QTest::newRow("colour count overflowing") << changed([](QByteArray &d) { setU32(d, ColoursUsedField, 0x40000000); });
-    QTest::newRow("256 implied, 16 given") << changed([](QByteArray &d) { setU32(d, ColoursUsedField, 0); });
+    QTest::newRow("257 colours, all present")
+        << full(4, [](QByteArray &d) { setU32(d, ColoursUsedField, 257); });
+    QTest::newRow("257 colours") << changed(
+        [](QByteArray &d) { setU32(d, ColoursUsedField, 257); });
+    QTest::newRow("colour count overflowing")
+        << changed([](QByteArray &d) { setU32(d, ColoursUsedField, 0x40000000); });
+    QTest::newRow("256 implied, 16 given")
+        << changed([](QByteArray &d) { setU32(d, ColoursUsedField, 0); });
     QTest::newRow("index past the table") << changed([](QByteArray &d) { d[d.size() - 8] = 16; });
 
-    QTest::newRow("pixels past the end") << changed([](QByteArray &d) { setU32(d, PixelOffsetField, quint32(d.size())); });
-    QTest::newRow("pixels far past the end") << changed([](QByteArray &d) { setU32(d, PixelOffsetField, 0xffffffffu); });
-    QTest::newRow("pixels one byte late") << changed([](QByteArray &d) { setU32(d, PixelOffsetField, 119); });
-    QTest::newRow("pixels inside the table") << full(0, [](QByteArray &d) { setU32(d, PixelOffsetField, 100); });
-    QTest::newRow("pixels at the start") << full(0, [](QByteArray &d) { setU32(d, PixelOffsetField, 0); });
+    QTest::newRow("pixels past the end")
+        << changed([](QByteArray &d) { setU32(d, PixelOffsetField, quint32(d.size())); });
+    QTest::newRow("pixels far past the end")
+        << changed([](QByteArray &d) { setU32(d, PixelOffsetField, 0xffffffffu); });
+    QTest::newRow("pixels one byte late")
+        << changed([](QByteArray &d) { setU32(d, PixelOffsetField, 119); });
+    QTest::newRow("pixels inside the table")
+        << full(0, [](QByteArray &d) { setU32(d, PixelOffsetField, 100); });
+    QTest::newRow("pixels at the start")
+        << full(0, [](QByteArray &d) { setU32(d, PixelOffsetField, 0); });
 }
 
 void TestIndexedBitmap::rejectsMalformed()
@@ -322,7 +345,8 @@ void TestIndexedBitmap::rejectsMalformed()
 
 void TestIndexedBitmap::missingFileIsNull()
 {
-    QVERIFY(readIndexedBitmap(QDir(SourceDir).filePath(QStringLiteral("clock/artwork/none.bmp"))).isNull());
+    QVERIFY(readIndexedBitmap(QDir(SourceDir).filePath(QStringLiteral("clock/artwork/none.bmp")))
+                .isNull());
     QVERIFY(readIndexedBitmap(QStringLiteral(":/pictures/none.bmp")).isNull());
 }
 

@@ -196,7 +196,8 @@ void TestWindow::handsLieWhereTheArithmeticPutsThem()
     window.Timer1Timer();
     const QImage shown = window.grab().toImage();
     const QTime t = QTime::fromString(time.mid(11), "HH:mm:ss");
-    const HandSegments s = BuildHandSegments(window.Geometry, ComputeClockAngles(t.hour(), t.minute(), t.second()));
+    const HandSegments s =
+        BuildHandSegments(window.Geometry, ComputeClockAngles(t.hour(), t.minute(), t.second()));
 
     const auto colourAt = [&](const QPoint &p) { return QColor(shown.pixel(p)); };
     // Thick hands between the centre and their yellow marks, the second hand beyond the others.
@@ -278,10 +279,14 @@ void TestWindow::narrowerTextReplacesWiderOneCompletely_data()
     QTest::addColumn<QString>("narrow");
     // The built-in date font, and the font system for the scripts that font lacks, either way. A
     // weekday long enough to reach into the day window must not take the new day with it.
-    QTest::newRow("date font") << "samedi" << "me";
-    QTest::newRow("system font, then date font") << "土曜日" << "me";
-    QTest::newRow("date font, then system font") << "samedi" << "水";
-    QTest::newRow("weekday over the day") << "samedi-dimanche" << "me";
+    QTest::newRow("date font") << "samedi"
+                               << "me";
+    QTest::newRow("system font, then date font") << "土曜日"
+                                                 << "me";
+    QTest::newRow("date font, then system font") << "samedi"
+                                                 << "水";
+    QTest::newRow("weekday over the day") << "samedi-dimanche"
+                                          << "me";
 }
 
 void TestWindow::narrowerTextReplacesWiderOneCompletely()
@@ -368,16 +373,23 @@ void TestWindow::tickShowsWhatAFullRepaintShows()
         QVERIFY(window.face().renderer().renderInto(full, QPoint(0, 0), full.size(), full.rect(),
                                                     window.face().hands()));
         // What the window holds after the tick's partial repaint, not a fresh paint of it.
-        const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shown = window.screen()
+                                 ->grabWindow(window.winId())
+                                 .toImage()
+                                 .convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown.size(), full.size());
         QRect differing;
         for (int y = 0; y < full.height(); ++y)
             for (int x = 0; x < full.width(); ++x)
                 if (shown.pixel(x, y) != full.pixel(x, y))
                     differing |= QRect(x, y, 1, 1);
-        QVERIFY2(differing.isEmpty(), qPrintable(QString("after the tick at %1: pixels differ in (%2, %3) %4 x %5")
-                                                     .arg(time).arg(differing.x()).arg(differing.y())
-                                                     .arg(differing.width()).arg(differing.height())));
+        QVERIFY2(differing.isEmpty(),
+                 qPrintable(QString("after the tick at %1: pixels differ in (%2, %3) %4 x %5")
+                                .arg(time)
+                                .arg(differing.x())
+                                .arg(differing.y())
+                                .arg(differing.width())
+                                .arg(differing.height())));
     }
 }
 
@@ -386,11 +398,13 @@ void TestWindow::failingTickShowsBoxAndClockGoesOn()
     FixedClock clock;
     clock.set("2026-03-14T10:10:40");
     bool fail = false;
-    TFmontre1 window([&]() -> QDateTime {
-        if (fail)
-            throw EOutOfResources("Plus de ressources système");
-        return *clock.now;
-    }, kNames);
+    TFmontre1 window(
+        [&]() -> QDateTime {
+            if (fail)
+                throw EOutOfResources("Plus de ressources système");
+            return *clock.now;
+        },
+        kNames);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
 
@@ -419,7 +433,9 @@ void TestWindow::failedConstructionClearsGlobal()
     Fmontre1 = nullptr;
     bool thrown = false;
     try {
-        TFmontre1 window([]() -> QDateTime { throw EOutOfResources("Pas assez de timers disponibles"); }, kNames);
+        TFmontre1 window(
+            []() -> QDateTime { throw EOutOfResources("Pas assez de timers disponibles"); },
+            kNames);
     } catch (const EOutOfResources &) {
         thrown = true;
     }

@@ -125,7 +125,8 @@ void paint(QPainter &p)
 QImage render()
 {
     constexpr int Supersample = 8;
-    QImage rgb = renderSupersampled(QSize(Width, Height), Supersample, [](QPainter &p) { paint(p); });
+    QImage rgb =
+        renderSupersampled(QSize(Width, Height), Supersample, [](QPainter &p) { paint(p); });
     rgb.setDotsPerMeterX(2835);
     rgb.setDotsPerMeterY(2835);
     PaletteOptions options;

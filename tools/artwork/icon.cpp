@@ -116,8 +116,8 @@ void paint(QPainter &p, double size)
 QImage renderFullColour(int size)
 {
     constexpr int Supersample = 8;
-    QImage rgb = renderSupersampled(QSize(size, size), Supersample,
-                                    [size](QPainter &p) { paint(p, size); });
+    QImage rgb =
+        renderSupersampled(QSize(size, size), Supersample, [size](QPainter &p) { paint(p, size); });
     rgb.setDotsPerMeterX(2835);
     rgb.setDotsPerMeterY(2835);
     return rgb;
@@ -149,7 +149,8 @@ QByteArray renderSvg()
     QString text = QString::fromUtf8(buffer.data());
     text.replace(QRegularExpression(QStringLiteral(R"(width="[^"]*mm" height="[^"]*mm")")),
                  QStringLiteral(R"(width="%1" height="%1")").arg(int(Grid)));
-    text.remove(QRegularExpression(QStringLiteral(R"(\n?font-family="[^"]*" font-size="-1"[^\n]*)")));
+    text.remove(
+        QRegularExpression(QStringLiteral(R"(\n?font-family="[^"]*" font-size="-1"[^\n]*)")));
     return text.toUtf8();
 }
 

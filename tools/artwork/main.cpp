@@ -18,7 +18,8 @@ namespace {
 bool save(const QImage &image, const QString &path, const char *format)
 {
     if (image.isNull() || !image.save(path, format)) {
-        std::fprintf(stderr, "orvanta-artwork: cannot write %s\n", qPrintable(QDir::toNativeSeparators(path)));
+        std::fprintf(stderr, "orvanta-artwork: cannot write %s\n",
+                     qPrintable(QDir::toNativeSeparators(path)));
         return false;
     }
     std::printf("wrote %s\n", qPrintable(QDir::toNativeSeparators(path)));
@@ -30,7 +31,8 @@ bool save(const QByteArray &data, const QString &path)
     QFile file(path);
     if (data.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)
         || file.write(data) != data.size() || !file.flush()) {
-        std::fprintf(stderr, "orvanta-artwork: cannot write %s\n", qPrintable(QDir::toNativeSeparators(path)));
+        std::fprintf(stderr, "orvanta-artwork: cannot write %s\n",
+                     qPrintable(QDir::toNativeSeparators(path)));
         return false;
     }
     std::printf("wrote %s\n", qPrintable(QDir::toNativeSeparators(path)));
@@ -57,14 +59,20 @@ int main(int argc, char **argv)
 
     // All 8-bit BMPs, the one kind of picture the clock reads itself.
     using orvanta::artwork::encodeIndexedBitmap;
-    bool ok = save(encodeIndexedBitmap(orvanta::artwork::face::render()), root.filePath("clock/artwork/face.bmp"));
-    ok = save(encodeIndexedBitmap(orvanta::artwork::icon::render(32)), root.filePath("clock/artwork/icon.bmp")) && ok;
-    ok = save(encodeIndexedBitmap(orvanta::artwork::emblem::render()), root.filePath("about/artwork/emblem.bmp")) && ok;
+    bool ok = save(encodeIndexedBitmap(orvanta::artwork::face::render()),
+                   root.filePath("clock/artwork/face.bmp"));
+    ok = save(encodeIndexedBitmap(orvanta::artwork::icon::render(32)),
+              root.filePath("clock/artwork/icon.bmp"))
+         && ok;
+    ok = save(encodeIndexedBitmap(orvanta::artwork::emblem::render()),
+              root.filePath("about/artwork/emblem.bmp"))
+         && ok;
     // The icon theme's sizes; packaging/ installs them under the application's id.
     for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         const QString name = QStringLiteral("packaging/icons/%1x%1.png").arg(size);
         ok = save(orvanta::artwork::icon::renderFullColour(size), root.filePath(name), "PNG") && ok;
     }
-    ok = save(orvanta::artwork::icon::renderSvg(), root.filePath("packaging/icons/scalable.svg")) && ok;
+    ok = save(orvanta::artwork::icon::renderSvg(), root.filePath("packaging/icons/scalable.svg"))
+         && ok;
     return ok ? 0 : 1;
 }

@@ -172,10 +172,10 @@ void refine(const std::vector<Entry> &entries, std::vector<QRgb> &palette,
 
 // 8x8 Bayer matrix, values 0..63.
 constexpr int Bayer[8][8] = {
-    {0, 32, 8, 40, 2, 34, 10, 42},   {48, 16, 56, 24, 50, 18, 58, 26},
-    {12, 44, 4, 36, 14, 46, 6, 38},  {60, 28, 52, 20, 62, 30, 54, 22},
-    {3, 35, 11, 43, 1, 33, 9, 41},   {51, 19, 59, 27, 49, 17, 57, 25},
-    {15, 47, 7, 39, 13, 45, 5, 37},  {63, 31, 55, 23, 61, 29, 53, 21},
+    {0, 32, 8, 40, 2, 34, 10, 42},  {48, 16, 56, 24, 50, 18, 58, 26},
+    {12, 44, 4, 36, 14, 46, 6, 38}, {60, 28, 52, 20, 62, 30, 54, 22},
+    {3, 35, 11, 43, 1, 33, 9, 41},  {51, 19, 59, 27, 49, 17, 57, 25},
+    {15, 47, 7, 39, 13, 45, 5, 37}, {63, 31, 55, 23, 61, 29, 53, 21},
 };
 
 } // namespace
@@ -212,12 +212,15 @@ QImage quantise(const QImage &source, const PaletteOptions &options)
 
     std::vector<bool> allowed(palette.size(), true);
     for (int i = 0; i < fixed; ++i)
-        allowed[i] = !options.exclusive.contains(palette[i]) && !options.exclusive.contains(palette[i] & 0xffffffu);
-    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.rgb < b.rgb; });
+        allowed[i] = !options.exclusive.contains(palette[i])
+                     && !options.exclusive.contains(palette[i] & 0xffffffu);
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry &a, const Entry &b) { return a.rgb < b.rgb; });
     refine(entries, palette, allowed, fixed, 12);
     // A free entry landing exactly on an exclusive colour would smuggle it back in.
     for (int i = fixed; i < int(palette.size()); ++i) {
-        while (options.exclusive.contains(palette[i]) || options.exclusive.contains(palette[i] & 0xffffffu)) {
+        while (options.exclusive.contains(palette[i])
+               || options.exclusive.contains(palette[i] & 0xffffffu)) {
             const int b = qBlue(palette[i]);
             palette[i] = qRgb(qRed(palette[i]), qGreen(palette[i]), b > 0 ? b - 1 : b + 1);
         }

@@ -33,7 +33,8 @@ QImage boxDownscale(const QImage &source, int factor)
         for (int x = 0; x < w; ++x) {
             int r = 0, g = 0, b = 0;
             for (int sy = 0; sy < factor; ++sy) {
-                const auto *src = reinterpret_cast<const QRgb *>(image.constScanLine(y * factor + sy));
+                const auto *src =
+                    reinterpret_cast<const QRgb *>(image.constScanLine(y * factor + sy));
                 for (int sx = 0; sx < factor; ++sx) {
                     const QRgb c = src[x * factor + sx];
                     r += qRed(c);
@@ -57,9 +58,7 @@ void boxPass(std::vector<float> &data, int w, int h, int radius, bool horizontal
     const int lines = horizontal ? h : w;
     line.resize(n);
     for (int l = 0; l < lines; ++l) {
-        auto at = [&](int i) -> float & {
-            return horizontal ? data[l * w + i] : data[i * w + l];
-        };
+        auto at = [&](int i) -> float & { return horizontal ? data[l * w + i] : data[i * w + l]; };
         for (int i = 0; i < n; ++i)
             line[i] = at(i);
         double sum = 0;

@@ -37,7 +37,10 @@ QColor mix(const QColor &a, const QColor &b, double t);
 class Lcg
 {
 public:
-    explicit Lcg(quint64 seed) : m_state(seed) {}
+    explicit Lcg(quint64 seed)
+        : m_state(seed)
+    {
+    }
     double next();
 
 private:

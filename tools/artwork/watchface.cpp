@@ -77,7 +77,8 @@ QPainterPath disc(QPointF centre, double radius)
 QColor grey(int v, int alpha = 255)
 {
     // Steel reads slightly cool.
-    return QColor(std::clamp(v - 2, 0, 255), std::clamp(v, 0, 255), std::clamp(v + 4, 0, 255), alpha);
+    return QColor(std::clamp(v - 2, 0, 255), std::clamp(v, 0, 255), std::clamp(v + 4, 0, 255),
+                  alpha);
 }
 
 // Polished metal mirrors its surroundings: a ring of light and dark bands
@@ -323,7 +324,9 @@ void paintLugs(QPainter &p)
         for (int i = 0; i < 70; ++i) {
             const double x = StrapRight + rng.next() * 20;
             const double alpha = 8 + rng.next() * 22;
-            p.setPen(QPen(rng.next() > 0.5 ? QColor(255, 255, 255, int(alpha)) : QColor(0, 0, 0, int(alpha)), 0.3));
+            p.setPen(QPen(rng.next() > 0.5 ? QColor(255, 255, 255, int(alpha))
+                                           : QColor(0, 0, 0, int(alpha)),
+                          0.3));
             p.drawLine(QPointF(x, 80), QPointF(x + 0.4, 180));
         }
         // The lug tip drops away from the lens.
@@ -386,7 +389,8 @@ void paintCrown(QPainter &p)
     paintCylinderShade(p, crown, QPointF(0, body.top()), QPointF(0, body.bottom()));
     p.save();
     p.setClipPath(crown);
-    // Knurling: grooves parallel to the axis, bunching towards the edges as the cylinder turns away.
+    // Knurling: grooves parallel to the axis, bunching towards the edges as the cylinder turns
+    // away.
     for (int i = 1; i < 36; ++i) {
         const double y = body.center().y() - body.height() / 2 * std::cos(i * Pi / 36);
         p.setPen(QPen(QColor(20, 20, 26, 150), 0.45));
@@ -411,9 +415,17 @@ void paintCrown(QPainter &p)
 
 void paintCase(QPainter &p)
 {
-    p.fillPath(disc(Pivot, CaseRadius),
-               metalBands(Pivot, {{0, 150}, {30, 215}, {70, 240}, {110, 200}, {150, 120}, {190, 90},
-                                  {215, 140}, {250, 205}, {290, 232}, {320, 170}, {360, 150}}));
+    p.fillPath(disc(Pivot, CaseRadius), metalBands(Pivot, {{0, 150},
+                                                           {30, 215},
+                                                           {70, 240},
+                                                           {110, 200},
+                                                           {150, 120},
+                                                           {190, 90},
+                                                           {215, 140},
+                                                           {250, 205},
+                                                           {290, 232},
+                                                           {320, 170},
+                                                           {360, 150}}));
     // Edge of the case catches the light on the upper left.
     QLinearGradient edge(Pivot + QPointF(-110, -110), Pivot + QPointF(110, 110));
     edge.setColorAt(0, QColor(255, 255, 255, 200));
@@ -430,9 +442,17 @@ void paintBezel(QPainter &p)
 {
     // Groove between case and bezel.
     p.fillPath(ring(Pivot, BezelOuter + 0.9, BezelOuter - 0.2), QColor(20, 20, 24));
-    p.fillPath(ring(Pivot, BezelOuter, InsertOuter),
-               metalBands(Pivot, {{0, 200}, {40, 240}, {80, 250}, {120, 215}, {160, 140}, {200, 110},
-                                  {235, 170}, {270, 225}, {300, 250}, {330, 215}, {360, 200}}));
+    p.fillPath(ring(Pivot, BezelOuter, InsertOuter), metalBands(Pivot, {{0, 200},
+                                                                        {40, 240},
+                                                                        {80, 250},
+                                                                        {120, 215},
+                                                                        {160, 140},
+                                                                        {200, 110},
+                                                                        {235, 170},
+                                                                        {270, 225},
+                                                                        {300, 250},
+                                                                        {330, 215},
+                                                                        {360, 200}}));
     QLinearGradient rimShade(Pivot + QPointF(0, -BezelOuter), Pivot + QPointF(0, BezelOuter));
     rimShade.setColorAt(0, QColor(255, 255, 255, 60));
     rimShade.setColorAt(1, QColor(0, 0, 0, 70));
@@ -449,9 +469,11 @@ void paintBezel(QPainter &p)
     const QColor print(232, 232, 226);
     p.save();
     p.translate(Pivot);
-    const std::vector<int> scale{500, 450, 400, 350, 300, 275, 250, 225, 200, 190, 180, 170, 160, 155, 150,
-                                 145, 140, 135, 130, 125, 120, 115, 110, 105, 100, 95, 90, 85, 80, 75, 70, 65};
-    const std::vector<int> labelled{500, 400, 300, 250, 200, 180, 160, 150, 140, 130, 120, 110, 100, 90, 80, 70};
+    const std::vector<int> scale{500, 450, 400, 350, 300, 275, 250, 225, 200, 190, 180,
+                                 170, 160, 155, 150, 145, 140, 135, 130, 125, 120, 115,
+                                 110, 105, 100, 95,  90,  85,  80,  75,  70,  65};
+    const std::vector<int> labelled{500, 400, 300, 250, 200, 180, 160, 150,
+                                    140, 130, 120, 110, 100, 90,  80,  70};
     for (int v : scale) {
         const bool major = std::find(labelled.begin(), labelled.end(), v) != labelled.end();
         p.save();
@@ -474,9 +496,15 @@ void paintBezel(QPainter &p)
     p.fillPath(pip, print);
     p.restore();
 
-    p.fillPath(ring(Pivot, InsertInner, BezelInner),
-               metalBands(Pivot, {{0, 190}, {45, 245}, {90, 230}, {135, 160}, {180, 110}, {225, 150},
-                                  {270, 225}, {315, 245}, {360, 190}}));
+    p.fillPath(ring(Pivot, InsertInner, BezelInner), metalBands(Pivot, {{0, 190},
+                                                                        {45, 245},
+                                                                        {90, 230},
+                                                                        {135, 160},
+                                                                        {180, 110},
+                                                                        {225, 150},
+                                                                        {270, 225},
+                                                                        {315, 245},
+                                                                        {360, 190}}));
     p.setPen(QPen(QColor(10, 10, 12, 180), 0.5));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(Pivot, InsertOuter, InsertOuter);
@@ -522,7 +550,9 @@ void paintDialBase(QPainter &p)
     for (int i = 0; i < 900; ++i) {
         const double a = (i + rng.next()) * 0.4;
         const double alpha = 5 + rng.next() * 20;
-        p.setPen(QPen(rng.next() > 0.5 ? QColor(255, 255, 255, int(alpha)) : QColor(40, 40, 50, int(alpha)), 0.3));
+        p.setPen(QPen(rng.next() > 0.5 ? QColor(255, 255, 255, int(alpha))
+                                       : QColor(40, 40, 50, int(alpha)),
+                      0.3));
         p.drawLine(polar(2 + rng.next() * 6, a), polar(DialRadius, a));
     }
     p.restore();
@@ -606,7 +636,8 @@ void paintRegister(QPainter &p, const Register &r)
     p.restore();
 
     // Polished chamfer around the recess.
-    QLinearGradient chamfer(r.centre + QPointF(-r.radius, -r.radius), r.centre + QPointF(r.radius, r.radius));
+    QLinearGradient chamfer(r.centre + QPointF(-r.radius, -r.radius),
+                            r.centre + QPointF(r.radius, r.radius));
     chamfer.setColorAt(0, grey(250));
     chamfer.setColorAt(0.5, grey(150));
     chamfer.setColorAt(1, grey(235));
@@ -739,7 +770,8 @@ void paintPivot(QPainter &p)
 void paintCrystal(QPainter &p)
 {
     // Reflections on the sapphire: a crescent along the upper left and a faint broad glare.
-    QPainterPath crescent = disc(Pivot, BezelInner - 0.5).subtracted(disc(Pivot + QPointF(7, 9), BezelInner));
+    QPainterPath crescent =
+        disc(Pivot, BezelInner - 0.5).subtracted(disc(Pivot + QPointF(7, 9), BezelInner));
     QLinearGradient cg(Pivot + QPointF(-90, -90), Pivot + QPointF(20, 20));
     cg.setColorAt(0, QColor(255, 255, 255, 80));
     cg.setColorAt(1, QColor(255, 255, 255, 0));

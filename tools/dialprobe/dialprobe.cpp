@@ -72,8 +72,9 @@ int main(int argc, char **argv)
     if (!ok)
         return usage();
     const auto [hour, minute, second, width, height] = values;
-    const orvanta::HandSegments segments = orvanta::BuildHandSegments(
-        orvanta::ScaleDialGeometry(width, height), orvanta::ComputeClockAngles(hour, minute, second));
+    const orvanta::HandSegments segments =
+        orvanta::BuildHandSegments(orvanta::ScaleDialGeometry(width, height),
+                                   orvanta::ComputeClockAngles(hour, minute, second));
     for (const orvanta::HandSegment &s : segments)
         std::printf("%d %d %d %d %d %d %d %d\n", s.From.x, s.From.y, s.To.x, s.To.y, s.PenWidth,
                     s.PenColor.red, s.PenColor.green, s.PenColor.blue);
