@@ -40,7 +40,8 @@ public:
     ~TFmontre1() override;
 
     // The declared outer size, by which the window is centred when first shown.
-    static constexpr QSize kDeclaredOuterSize{425, 553};
+    static constexpr QSize kDeclaredOuterSize{orvanta::kDeclaredOuterWidth,
+                                              orvanta::kDeclaredOuterHeight};
 
     // Components, bottom of the stacking order first.
     orvanta::FacePicture *Image2 = nullptr;

@@ -1,6 +1,7 @@
 #include "clock/access/accessibility.h"
 
 #include "clock/access/spokentime.h"
+#include "clock/date/datewindows.h"
 #include "clock/handsoverlay.h"
 #include "clock/umontre1.h"
 #include "shell/failureguard.h"

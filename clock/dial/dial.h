@@ -17,6 +17,9 @@ inline constexpr std::int32_t kDesignClientWidth = 417;
 inline constexpr std::int32_t kDesignClientHeight = 526;
 inline constexpr std::int32_t kFacePictureWidth = kDesignClientWidth - 1;
 inline constexpr std::int32_t kFacePictureHeight = kDesignClientHeight;
+// The window's declared outer size (frame included), by which it is centred when first shown.
+inline constexpr std::int32_t kDeclaredOuterWidth = 425;
+inline constexpr std::int32_t kDeclaredOuterHeight = 553;
 
 struct DialGeometry
 {

@@ -155,7 +155,7 @@ if desktop_tiles; then
     sys_log "$SYS_WM tiled the clock at $outer (left top width height)"
 else
     wm_expect "first showing on a $screen_w x $screen_h screen" \
-        "$(((screen_w - 425) / 2)) $(((screen_h - 553) / 2)) $(wm_rule_width "$h") $h" "$outer"
+        "$(sys_dial --origin "$screen_w" "$screen_h") $(wm_rule_width "$h") $h" "$outer"
 fi
 size=$(sys_client_size "$id")
 

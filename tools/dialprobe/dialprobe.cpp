@@ -5,8 +5,15 @@
 //   dialprobe --design               design client width and height, face picture width and height
 //   dialprobe --centre WIDTH HEIGHT  the dial's centre in a client area of that size
 //   dialprobe --rule-width HEIGHT    the outer width that goes with an outer height
+//   dialprobe --origin WIDTH HEIGHT  where the window's frame goes when first shown on a screen of
+//                                    that size: centred for the declared outer size
 
 #include "clock/dial/dial.h"
+#include "shell/centring.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 
 #include <charconv>
 #include <cstdio>
@@ -37,7 +44,8 @@ int usage()
     std::fprintf(stderr, "usage: dialprobe HOUR MINUTE SECOND CLIENT_WIDTH CLIENT_HEIGHT\n"
                          "       dialprobe --design\n"
                          "       dialprobe --centre CLIENT_WIDTH CLIENT_HEIGHT\n"
-                         "       dialprobe --rule-width OUTER_HEIGHT\n");
+                         "       dialprobe --rule-width OUTER_HEIGHT\n"
+                         "       dialprobe --origin SCREEN_WIDTH SCREEN_HEIGHT\n");
     return 2;
 }
 
@@ -60,6 +68,13 @@ int main(int argc, char **argv)
         }
         if (std::strcmp(mode, "--rule-width") == 0 && parseAll(argc, argv, 1, values)) {
             std::printf("%d\n", orvanta::proportionalWidth(values[0]));
+            return 0;
+        }
+        if (std::strcmp(mode, "--origin") == 0 && parseAll(argc, argv, 2, values)) {
+            const QPoint origin = orvanta::centredOrigin(
+                QRect(0, 0, values[0], values[1]),
+                QSize(orvanta::kDeclaredOuterWidth, orvanta::kDeclaredOuterHeight));
+            std::printf("%d %d\n", origin.x(), origin.y());
             return 0;
         }
         return usage();
