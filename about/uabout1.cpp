@@ -3,7 +3,6 @@
 #include "shell/centring.h"
 #include "shell/failureguard.h"
 #include "shell/indexedbitmap.h"
-#include "shell/nativewindow.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -13,7 +12,6 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMargins>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -28,9 +26,8 @@
 #include <QStyleOptionFocusRect>
 #include <QStylePainter>
 #include <QTextDocument>
+#include <QTimer>
 #include <QWindow>
-
-#include <optional>
 
 #include <algorithm>
 
@@ -304,20 +301,28 @@ void TAboutBox1::showEvent(QShowEvent *event)
 
 void TAboutBox1::awaitFrame()
 {
-    // The box is centred again when the window manager tells the frame it drew around it, however
-    // long that takes on a loaded machine. Queued: Qt reads the new frame from the same event,
-    // after this filter has seen it.
-    auto *native = new orvanta::NativeWindow(this);
-    connect(native, &orvanta::NativeWindow::changed, this, orvanta::guard([this, native] {
-                const std::optional<QMargins> frame = native->frameExtents();
-                if (!frame || frame->isNull() || !windowHandle())
-                    return;
-                windowHandle()->setFramePosition(
-                    orvanta::centredOrigin(screen()->geometry(), size().grownBy(*frame)));
-                restateStaysOnTop();
-                native->deleteLater();
-            }),
-            Qt::QueuedConnection);
+    // Qt hears of the frame through a property change that raises no event of its own: look
+    // for it a few times, then keep the estimate.
+    constexpr int kLooks = 40;
+    constexpr int kLookIntervalMs = 25;
+    auto *look = new QTimer(this);
+    look->setInterval(kLookIntervalMs);
+    connect(look, &QTimer::timeout, this,
+            orvanta::guard([this, look, remaining = kLooks]() mutable {
+                // The window's own margins: the widget's cached frame is only refreshed by a move.
+                const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+                if (!frame.isNull()) {
+                    windowHandle()->setFramePosition(
+                        orvanta::centredOrigin(screen()->geometry(), size().grownBy(frame)));
+                    restateStaysOnTop();
+                    remaining = 0;
+                }
+                if (--remaining <= 0) {
+                    look->stop();
+                    look->deleteLater();
+                }
+            }));
+    look->start();
 }
 
 void TAboutBox1::restateStaysOnTop()
