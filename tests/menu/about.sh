@@ -105,27 +105,14 @@ if box1=$(open_box "first box"); then
 
     menu_check_ticking "$clock" "one box open"
 
-    # asked_place ID: the place the program asked for in the window's size hints (program or user
-    # position), "X Y"; nothing when it asked for none.
-    asked_place() {
-        local -a hints
-        desk cardinals "$1" WM_NORMAL_HINTS || true
-        read -r -a hints <<<"$DESK_REPLY"
-        if ((${#hints[@]} >= 3 && (hints[0] & 5) != 0)); then echo "${hints[1]} ${hints[2]}"; fi
-    }
     if box2=$(open_box "second box"); then
         check_box "second box" "$box2"
         f1=$(sys_outer "$box1") f2=$(sys_outer "$box2")
         c1=$(sys_client "$box1") c2=$(sys_client "$box2")
-        a1=$(asked_place "$box1") a2=$(asked_place "$box2")
         if [[ $f1 == "$f2" && $c1 == "$c2" ]]; then
             sys_pass "two boxes exactly on top of each other ($f1)"
-        elif [[ -n $a1 && $a1 == "$a2" ]]; then
-            # mutter moves a second dialog of a window off the first when the first holds the
-            # focus as it maps, so that it is not hidden: where it lands is the window manager's.
-            sys_pass "two boxes asked for the same place ($a1); the window manager put them at $f1 and $f2"
         else
-            sys_fail "two boxes: frames $f1 and $f2, client areas $c1 and $c2, asked for ${a1:-nothing} and ${a2:-nothing}: expected the same"
+            sys_fail "two boxes: frames $f1 and $f2, client areas $c1 and $c2: expected the same"
         fi
         desktop_stacked_above "$box2" "$box1" || sys_fail "the second box is not above the first: $(desk_print stacking)"
 
