@@ -14,10 +14,15 @@ menu_start_clock "$CLOCK"
 clock=$MENU_CLOCK
 read -r _ _ cw ch <<<"$(sys_client "$clock")"
 
-# Points of the face, in the client area: near the top-left corner and towards the bottom-right.
+# Points of the face, in the client area: near the top-left corner and towards the bottom-right,
+# on the screen with room for the menu (i3 may float the clock at its tiled height, past the
+# screen's bottom edge).
+read -r screen_w screen_h <<<"$(sys_screen)"
 for place in "40 60" "$((cw - 170)) $((ch - 120))"; do
     # shellcheck disable=SC2086 # two numbers
     read -r px py <<<"$(menu_at "$clock" $place)"
+    ((px <= screen_w - 170)) || px=$((screen_w - 170))
+    ((py <= screen_h - 120)) || py=$((screen_h - 120))
     before=$(menu_visible)
     before_class=$(desk_print find class=^orvanta\$)
     xdotool mousemove "$px" "$py" mousedown 3
