@@ -21,7 +21,7 @@ namespace {
 // immediate when it stops.
 constexpr int kDelayMs = 60;
 // Window managers answer a request within a few milliseconds; one that ignores a request sends
-// nothing at all.
+// nothing at all. Qt, too, reads what the server sent well within this on a busy machine.
 constexpr int kAnswerLimitMs = 500;
 
 } // namespace
@@ -34,12 +34,12 @@ WidthRule::WidthRule(QWidget *window, NativeWindow *native)
     , m_answerLimit(new QTimer(this))
 {
     m_delay->setSingleShot(true);
-    m_delay->setInterval(kDelayMs);
     connect(m_delay, &QTimer::timeout, this, guard(this, &WidthRule::apply));
     m_answerLimit->setSingleShot(true);
     m_answerLimit->setInterval(kAnswerLimitMs);
     const auto answered = [this] {
         m_awaitingAnswer = false;
+        m_unheardSize.reset();
         m_answerLimit->stop();
         schedule();
     };
@@ -63,7 +63,7 @@ bool WidthRule::eventFilter(QObject *watched, QEvent *event)
 
 void WidthRule::schedule()
 {
-    m_delay->start();
+    m_delay->start(kDelayMs);
 }
 
 void WidthRule::apply()
@@ -76,7 +76,7 @@ void WidthRule::apply()
     // some apply a request made then to the wrong rectangle; the correction waits for the release.
     if (m_native->pointerButtonHeld()) {
         testhooks::widthRuleWaits();
-        m_delay->start();
+        m_delay->start(kDelayMs);
         return;
     }
 
@@ -95,16 +95,31 @@ void WidthRule::apply()
         m_askedAt.reset();
     }
     if (client != m_window->size()) {
-        // The widget, hence the face and the hands, follows the window's real size; its resize
-        // event brings the correction back. Qt sends the window manager the place along with the
-        // size, and its idea of the place may lag behind a move just made (a drag from a left
-        // grip): the place sent is the server's, so the window stays where it is.
+        // Qt has heard of the size, and the widget's resize event, which brings the correction
+        // back, is on its way.
+        if (handle->size() == client)
+            return;
+        // The server can be ahead of the events Qt has read: on a busy machine the window
+        // manager's configure event may still wait to be read. Asking Qt for the size now would
+        // send a place too, and openbox answered that by moving the window by its frame. The rule
+        // looks again once Qt had the time to read it.
+        if (m_unheardSize != client) {
+            m_unheardSize = client;
+            m_delay->start(kAnswerLimitMs);
+            return;
+        }
+        m_unheardSize.reset();
+        // Qt kept a size the window manager did not grant. The widget, hence the face and the
+        // hands, follows the window's real size. Qt sends the window manager the place along
+        // with the size, and its idea of the place may lag behind a move just made (a drag from
+        // a left grip): the place sent is the server's, so the window stays where it is.
         if (const auto where = m_native->clientGeometry())
             m_window->setGeometry(QRect(where->topLeft(), client));
         else
             m_window->resize(client);
         return;
     }
+    m_unheardSize.reset();
     // What the window manager imposed stays until the size changes otherwise: asking again would
     // start an endless round of requests.
     if (m_imposed) {

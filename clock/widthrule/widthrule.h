@@ -49,6 +49,8 @@ private:
     bool m_awaitingAnswer = false;
     // An outer size the window manager kept when asked for another width.
     std::optional<QSize> m_imposed;
+    // A client size the server has and Qt had not heard of when the rule last looked.
+    std::optional<QSize> m_unheardSize;
 };
 
 } // namespace orvanta
