@@ -59,9 +59,13 @@ desktop_launch() {
         marco) sys_spawn "$log" marco --replace ;;
         fluxbox)
             # No wallpaper: its setter, missing here, says so in a window over the middle of
-            # the screen.
+            # the screen. No double clicks: the tests press faster than a person would, and two
+            # presses on the title bar within fluxbox's quarter of a second shade the window.
             mkdir -p "$HOME/.fluxbox"
             echo 'background: none' >"$HOME/.fluxbox/overlay"
+            # (The default init ends without a newline.)
+            { cat /etc/X11/fluxbox/init && printf '\n%s\n' 'session.doubleClickInterval: 0'; } \
+                >"$HOME/.fluxbox/init"
             sys_spawn "$log" fluxbox
             ;;
         icewm) sys_spawn "$log" icewm $replace ;;
