@@ -32,7 +32,7 @@ for size in "${SIZES[@]}"; do
     [[ $got == "$size $size" ]] && sys_pass "icon ${size}x$size" || sys_fail "icon ${size}x$size is $got"
 done
 svg=$root/share/icons/hicolor/scalable/apps/$APP_ID.svg
-if [[ -e $svg ]] && tr '\n' ' ' <"$svg" | grep -q '<svg[^>]*viewBox='; then
+if [[ -e $svg ]] && tr '\n' ' ' <"$svg" | grep '<svg[^>]*viewBox=' >/dev/null; then
     sys_pass "scalable icon is an SVG with a view box"
 else
     sys_fail "scalable icon is not an SVG with a view box"
@@ -72,7 +72,7 @@ if [[ -e $man_page ]]; then
     whatis_line=$(lexgrog "$man_page" 2>&1 || true)
     [[ $whatis_line == *'"orvanta - '* ]] && sys_pass "manual page NAME: ${whatis_line#*: }" ||
         sys_fail "manual page NAME section not found: $whatis_line"
-    zcat "$man_page" | grep -q '^\.TH ORVANTA 1 ' && sys_pass "manual page in section 1" ||
+    zcat "$man_page" | grep '^\.TH ORVANTA 1 ' >/dev/null && sys_pass "manual page in section 1" ||
         sys_fail "manual page is not titled ORVANTA 1"
 fi
 

@@ -194,4 +194,6 @@ rob_trace_faults() {
 rob_rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null; }
 
 # Whether the binary carries AddressSanitizer, whose quarantine makes resident memory grow by design.
-rob_has_asan() { nm -D "$1" 2>/dev/null | grep -q '__asan_init' || ldd "$1" 2>/dev/null | grep -q libasan; }
+# The symbol list is read whole: `nm | grep -q` fails now and then under pipefail, grep leaving
+# before nm has written everything.
+rob_has_asan() { [[ $(nm -D "$1" 2>/dev/null) == *__asan_init* ]]; }
