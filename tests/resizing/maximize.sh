@@ -53,6 +53,9 @@ for case in "${MAXIMIZE_CASES[@]}"; do
     elif ! desktop_takes_test_input; then
         sys_log "skipped: $name: $SYS_WM does not see pointer input injected into its X server"
         continue
+    elif ! desktop_double_clicks; then
+        sys_log "skipped: $name: $SYS_WM is set up here to take no double clicks (it would shade the window)"
+        continue
     elif ! double_click_title "$id"; then
         sys_log "skipped: $name: the window manager draws no title bar"
         continue

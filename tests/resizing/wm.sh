@@ -103,7 +103,7 @@ wm_press_move() {
 # when the window manager resizes only from its corners or a handle.
 declare -A WM_GRIPS=()
 wm_grip() {
-    local id=$1 edge=$2 off l t w h x y dx dy before
+    local id=$1 edge=$2 off l t w h x y dx dy before during
     [[ -n ${WM_GRIPS[$edge]:-} ]] && { echo "${WM_GRIPS[$edge]}"; return 0; }
     for off in 0 4 8 -3; do
         read -r l t w h <<<"$(sys_outer "$id")"
@@ -114,10 +114,13 @@ wm_grip() {
         [[ $edge == bottom* ]] && y=$((t + h - 1 + off)) dy=30
         before=$(sys_client_size "$id")
         wm_press_move "$x" "$y" "$dx" "$dy"
+        # Read while the button is held, when the clock corrects nothing: after the release its
+        # correction may already have put back a side border's drag.
+        during=$(sys_client_size "$id")
         # Window managers that draw only an outline while dragging (fluxbox) resize on release.
         xdotool mouseup 1
         desk wm-sync 5 || true
-        if [[ $(sys_client_size "$id") != "$before" ]]; then
+        if [[ $during != "$before" || $(sys_client_size "$id") != "$before" ]]; then
             sys_settle "$id" 5 >/dev/null || true
             WM_GRIPS[$edge]=$off
             echo "$off"

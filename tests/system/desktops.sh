@@ -59,8 +59,9 @@ desktop_launch() {
         marco) sys_spawn "$log" marco --replace ;;
         fluxbox)
             # No wallpaper: its setter, missing here, says so in a window over the middle of
-            # the screen. No double clicks: the tests press faster than a person would, and two
-            # presses on the title bar within fluxbox's quarter of a second shade the window.
+            # the screen. No double clicks: the tests press faster than a person would, and
+            # fluxbox takes any two presses within a quarter of a second for one, the second on
+            # the title bar shading the window.
             mkdir -p "$HOME/.fluxbox"
             echo 'background: none' >"$HOME/.fluxbox/overlay"
             # (The default init ends without a newline.)
@@ -202,6 +203,10 @@ desktop_stacked_above() { desk wait-above "$1" "$2" 0; }
 # (XTEST). A Wayland compositor reads its own input devices; what is injected into XWayland
 # reaches only X clients, so its frames and bindings cannot be worked from outside.
 desktop_takes_test_input() { ! desktop_is_wayland "${SYS_WM:-openbox}"; }
+
+# desktop_double_clicks: whether the window manager acts on a double click. The session's fluxbox
+# does not (see desktop_launch): it took the tests' quick presses for double clicks.
+desktop_double_clicks() { [[ ${SYS_WM:-openbox} != fluxbox ]]; }
 
 # desktop_close_key ID: Alt+F4 in the window, the close binding of every desktop here (see
 # sys_close_key). In a Wayland session the compositor owns the key bindings and input injected
