@@ -11,6 +11,10 @@ source "$(dirname "$0")/../robustness/robust.sh"
 source "$(dirname "$0")/access.sh"
 readonly CLOCK=$1
 readonly CAPTION="Zovodivazora Orvanta"
+# How long an answer may take: every wait ends on the event that answers it, and under the
+# sanitizer pass's load (four tests at a time beside a build) a message can take seconds to
+# travel from this test through the accessibility bus to the clock and back.
+readonly LIMIT=20
 sys_begin access-atspi 60
 sys_start_display
 access_announce_reader
@@ -30,8 +34,8 @@ expect() {
 # --- A 12-hour locale, the clock stopped at 14:08:37 on Sunday 1 March 2026: the tree, the menu,
 # the about box.
 sys_start_clock_at "2026-03-01 14:08:37" LANG=en_US.UTF-8 "$CLOCK"
-clock=$(sys_wait_window "^$CAPTION\$" 10 own) || sys_die "no clock window within 10 s"
-spi face "$SYS_CLOCK_PID" 10 || sys_die "the clock's face never got a name: $(access_reply | tr '\n' '|')"
+clock=$(sys_wait_window "^$CAPTION\$" "$LIMIT" own) || sys_die "no clock window within $LIMIT s"
+spi face "$SYS_CLOCK_PID" "$LIMIT" || sys_die "the clock's face never got a name: $(access_reply | tr '\n' '|')"
 expect "tree" "0 application orvanta
 1 frame $CAPTION
 2 image 2:08 PM"
@@ -42,7 +46,7 @@ Sun 1"
 # The menu opens at the dial's centre: where the hands meet at the size the window has settled at.
 sys_settle "$clock" 5 >/dev/null || sys_die "the clock's width did not settle: $(sys_outer "$clock")"
 before=$(desk find "pid=$SYS_CLOCK_PID" && printf '%s,' $DESK_REPLY)
-if spi show-menu 5; then
+if spi show-menu "$LIMIT"; then
     expect "menu items" "menu-item Fermer
 menu-item Icone
 menu-item Avant plan
@@ -61,9 +65,9 @@ menu-item A propos"
         sys_fail "AT-SPI saw the menu show, the X server no menu window"
     fi
 
-    if spi press "A propos" 5; then
+    if spi press "A propos" "$LIMIT"; then
         sys_pass "pressing \"A propos\" closed the menu"
-        if spi wait-dialog "A propos" 5; then
+        if spi wait-dialog "A propos" "$LIMIT"; then
             texts=$(access_reply)
             for wanted in "label $CAPTION" "label Version 1.1" "push-button OK"; do
                 grep -qxF "$wanted" <<<"$texts" || sys_fail "about box: no \"$wanted\" among $(tr '\n' '|' <<<"$texts")"
@@ -74,9 +78,9 @@ menu-item A propos"
             else
                 sys_fail "about box: the memo reads \"$(tr '\n' '|' <<<"$memo")\", expected four lines, the last an address"
             fi
-            box=$(sys_wait_window '^A propos$' 3 own) || sys_fail "AT-SPI saw the about box, the X server no window \"A propos\""
-            if spi press-button OK 5; then
-                if [[ -z ${box:-} ]] || sys_wait_gone "$box" 3; then
+            box=$(sys_wait_window '^A propos$' "$LIMIT" own) || sys_fail "AT-SPI saw the about box, the X server no window \"A propos\""
+            if spi press-button OK "$LIMIT"; then
+                if [[ -z ${box:-} ]] || sys_wait_gone "$box" "$LIMIT"; then
                     sys_pass "pressing OK closed the about box"
                 else
                     sys_fail "pressing OK hid the box for AT-SPI, but its window is still mapped"
@@ -100,7 +104,7 @@ sys_stop_clock
 rc_file=$SYS_WORK/faketime.rc
 rob_set_clock "$rc_file" "2026-03-01 14:08:57"
 rob_start_clock_file "$rc_file" "$CLOCK"
-spi face "$SYS_CLOCK_PID" 10 || sys_die "the clock's face never got a name: $(access_reply | tr '\n' '|')"
+spi face "$SYS_CLOCK_PID" "$LIMIT" || sys_die "the clock's face never got a name: $(access_reply | tr '\n' '|')"
 spi name
 expect "C: name and description" "14:08
 Sun 1"

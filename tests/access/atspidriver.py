@@ -116,6 +116,19 @@ def showing(event_role, name=None):
     return shown
 
 
+def showings():
+    """What was heard showing or hiding, for a failure's message."""
+    told = []
+    for kind, source, detail in heard:
+        if kind != "object:state-changed:showing":
+            continue
+        try:
+            told.append("%s %r %s" % (source.getRoleName(), source.name, "shown" if detail else "hidden"))
+        except GLib.GError as error:
+            told.append("unreadable (%s) %s" % (error.message, "shown" if detail else "hidden"))
+    return told or ["nothing heard showing or hiding"]
+
+
 def hidden_after(accessible, start):
     return any(kind == "object:state-changed:showing" and source == accessible and not detail
                for kind, source, detail in heard[start:])
@@ -182,7 +195,7 @@ def command(words):
             return "no", ["the face has no ShowMenu action"]
         action.doAction(index)
         if not run_until(lambda: showing("popup menu") is not None, words[1]):
-            return "no", ["no popup menu showed"]
+            return "no", ["no popup menu showed; heard:"] + showings()
         menu = showing("popup menu")
         items = []
         for item in menu:
@@ -205,7 +218,7 @@ def command(words):
     if name == "wait-dialog":
         caption, seconds = " ".join(words[1:-1]), words[-1]
         if not run_until(lambda: showing("dialog", caption) is not None, seconds):
-            return "no", ["no dialog %r showed" % caption]
+            return "no", ["no dialog %r showed; heard:" % caption] + showings()
         dialog = showing("dialog", caption)
         return "ok", texts(dialog)
     if name == "press-button":
