@@ -9,7 +9,6 @@
 #include <QWindow>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 
 #if ORVANTA_HAVE_XCB
@@ -56,16 +55,11 @@ NativeWindow::NativeWindow(QWidget *window)
     if (!connection)
         return;
     m_connection = connection;
-    const auto intern = [connection](const char *name) -> quint32 {
-        const ReplyPtr<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, false, quint16(std::strlen(name)), name),
-            nullptr));
-        return atom ? atom->atom : 0;
-    };
-    m_frameExtentsAtom = intern("_NET_FRAME_EXTENTS");
-    m_stateAtom = intern("_NET_WM_STATE");
-    m_maximizedVertAtom = intern("_NET_WM_STATE_MAXIMIZED_VERT");
-    m_maximizedHorzAtom = intern("_NET_WM_STATE_MAXIMIZED_HORZ");
+    static constexpr char name[] = "_NET_FRAME_EXTENTS";
+    const ReplyPtr<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, false, sizeof name - 1, name), nullptr));
+    if (atom)
+        m_frameExtentsAtom = atom->atom;
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -115,31 +109,6 @@ std::optional<QRect> NativeWindow::clientGeometry() const
     if (!onRoot)
         return std::nullopt;
     return QRect(onRoot->dst_x, onRoot->dst_y, geometry->width, geometry->height);
-}
-
-std::optional<bool> NativeWindow::maximized() const
-{
-    if (!isAvailable() || !m_stateAtom)
-        return std::nullopt;
-    auto *connection = static_cast<xcb_connection_t *>(m_connection);
-    const ReplyPtr<xcb_get_property_reply_t> property(
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, false, xcb_window_t(windowId()),
-                                                m_stateAtom, XCB_ATOM_ATOM, 0, 32),
-                               nullptr));
-    if (!property)
-        return std::nullopt;
-    if (property->format != 32)
-        return false;
-    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(property.get()));
-    const int count = xcb_get_property_value_length(property.get()) / 4;
-    bool vertical = false;
-    bool horizontal = false;
-    for (int i = 0; i < count; ++i) {
-        vertical = vertical || atoms[i] == m_maximizedVertAtom;
-        horizontal = horizontal || atoms[i] == m_maximizedHorzAtom;
-    }
-    return vertical && horizontal;
 }
 
 std::optional<QMargins> NativeWindow::frameExtents() const
@@ -259,11 +228,6 @@ std::optional<QSize> NativeWindow::clientSize() const
 }
 
 std::optional<QRect> NativeWindow::clientGeometry() const
-{
-    return std::nullopt;
-}
-
-std::optional<bool> NativeWindow::maximized() const
 {
     return std::nullopt;
 }

@@ -36,9 +36,6 @@ public:
     // The client area on the screen, where the server has it.
     std::optional<QRect> clientGeometry() const;
     std::optional<QMargins> frameExtents() const;
-    // Whether the window manager has the window maximized now (_NET_WM_STATE), which Qt hears of
-    // a little later.
-    std::optional<bool> maximized() const;
     bool pointerButtonHeld() const;
     // Whether the server gives the window the keyboard focus now; nothing when it cannot tell.
     std::optional<bool> holdsInputFocus() const;
@@ -61,9 +58,6 @@ private:
     QWidget *m_window;
     void *m_connection = nullptr;
     quint32 m_frameExtentsAtom = 0;
-    quint32 m_stateAtom = 0;
-    quint32 m_maximizedVertAtom = 0;
-    quint32 m_maximizedHorzAtom = 0;
 };
 
 } // namespace orvanta

@@ -40,7 +40,6 @@ WidthRule::WidthRule(QWidget *window, NativeWindow *native)
     const auto answered = [this] {
         m_awaitingAnswer = false;
         m_unheardSize.reset();
-        m_waitedForChange = false;
         m_answerLimit->stop();
         schedule();
     };
@@ -88,22 +87,6 @@ void WidthRule::apply()
     const QMargins frame = m_native->frameExtents().value_or(handle->frameMargins());
     const QSize outer = client.grownBy(frame);
 
-    // A window manager maximizing or restoring a window changes its state, its frame and its size
-    // one after the other (openbox in that order), and a correction made in between would mix
-    // them: a maximized window's frame around the old size. While the state has changed and the
-    // size has not, or Qt has not heard of the state yet, the rule waits until the window manager
-    // has been quiet for the answer limit.
-    const bool qtMaximized = m_window->windowState() & Qt::WindowMaximized;
-    const std::optional<bool> maximized = m_native->maximized();
-    const bool changing =
-        maximized && (*maximized != qtMaximized || (*maximized && m_normalClient == client));
-    if (changing && !m_waitedForChange) {
-        m_waitedForChange = true;
-        m_delay->start(kAnswerLimitMs);
-        return;
-    }
-    m_waitedForChange = false;
-
     // A window manager that answers a request by keeping the size it had refuses the width; one
     // that answers with yet another size (a new frame, a minimum width) is asked again from there.
     if (m_askedAt) {
@@ -137,8 +120,6 @@ void WidthRule::apply()
         return;
     }
     m_unheardSize.reset();
-    if (!maximized.value_or(qtMaximized))
-        m_normalClient = client;
     // What the window manager imposed stays until the size changes otherwise: asking again would
     // start an endless round of requests.
     if (m_imposed) {
@@ -177,9 +158,7 @@ void WidthRule::apply()
                               std::max(1, outer.height() - normal.top() - normal.bottom()));
         return;
     }
-    // A frame seen while the window manager says the window is maximized is not a normal one.
-    if (!maximized.value_or(false))
-        m_normalFrame = frame;
+    m_normalFrame = frame;
     ask();
     // The size alone is asked for. Qt would send its idea of the window's position too, and until
     // it has heard of the frame it takes the frame's corner for the client's: the window would

@@ -51,10 +51,6 @@ private:
     std::optional<QSize> m_imposed;
     // A client size the server has and Qt had not heard of when the rule last looked.
     std::optional<QSize> m_unheardSize;
-    // The client size when the rule last looked at a window that is not maximized.
-    std::optional<QSize> m_normalClient;
-    // Whether the rule has waited once for a window manager changing the maximized state.
-    bool m_waitedForChange = false;
 };
 
 } // namespace orvanta
