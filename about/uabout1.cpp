@@ -3,6 +3,7 @@
 #include "shell/centring.h"
 #include "shell/failureguard.h"
 #include "shell/indexedbitmap.h"
+#include "shell/nativewindow.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMargins>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -30,6 +32,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -301,41 +304,50 @@ void TAboutBox1::showEvent(QShowEvent *event)
 
 void TAboutBox1::awaitFrame()
 {
-    // Qt hears of the frame through a property change that raises no event of its own: look
-    // for it a few times, then keep the estimate.
+    // Qt hears of the frame through a property change that raises no event of its own, and until
+    // the window manager has published the frame's extents Qt reckons them from the window tree,
+    // which can be a pixel or two off. For a while the box looks at both readings and is centred
+    // again whenever either changes, by the server's extents where there are any. Only a new
+    // reading moves it: a window manager that places the box elsewhere, or the user, is not fought.
     constexpr int kLooks = 40;
     constexpr int kLookIntervalMs = 25;
     auto *look = new QTimer(this);
+    auto *native = new orvanta::NativeWindow(this);
     look->setInterval(kLookIntervalMs);
+    struct Reading
+    {
+        QMargins qt;
+        std::optional<QMargins> server;
+        bool operator==(const Reading &other) const
+        {
+            return qt == other.qt && server.has_value() == other.server.has_value()
+                   && (!server || *server == *other.server);
+        }
+    };
     connect(look, &QTimer::timeout, this,
-            orvanta::guard([this, look, remaining = kLooks]() mutable {
+            orvanta::guard([this, look, native, remaining = kLooks,
+                            centredFor = std::optional<Reading>()]() mutable {
                 // The window's own margins: the widget's cached frame is only refreshed by a move.
-                const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-                if (!frame.isNull()) {
-                    windowHandle()->setFramePosition(
-                        orvanta::centredOrigin(screen()->geometry(), size().grownBy(frame)));
-                    restateStaysOnTop();
-                    remaining = 0;
+                const Reading now{windowHandle() ? windowHandle()->frameMargins() : QMargins(),
+                                  native->frameExtents()};
+                if ((!now.qt.isNull() || now.server) && now != centredFor) {
+                    const bool first = !centredFor;
+                    centredFor = now;
+                    windowHandle()->setFramePosition(orvanta::centredOrigin(
+                        screen()->geometry(), size().grownBy(now.server.value_or(now.qt))));
+                    // Some window managers (fluxbox) drop the stay-on-top state a transient
+                    // window is mapped with, yet keep it when asked once the window is theirs.
+                    if (first)
+                        native->requestStaysOnTop();
+                    remaining = kLooks;
                 }
                 if (--remaining <= 0) {
                     look->stop();
                     look->deleteLater();
+                    native->deleteLater();
                 }
             }));
     look->start();
-}
-
-void TAboutBox1::restateStaysOnTop()
-{
-    // Some window managers (fluxbox) drop the stay-on-top state a transient window is mapped with,
-    // yet keep it when asked once the window is theirs. Asked through the native window alone,
-    // so the widget keeps its flags and is not re-created.
-    QWindow *window = windowHandle();
-    const Qt::WindowFlags flags = window->flags();
-    if (!(flags & Qt::WindowStaysOnTopHint))
-        return;
-    window->setFlags(flags & ~Qt::WindowStaysOnTopHint);
-    window->setFlags(flags);
 }
 
 void TAboutBox1::closeEvent(QCloseEvent *event)

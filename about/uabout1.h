@@ -52,7 +52,6 @@ protected:
 
 private:
     void awaitFrame();
-    void restateStaysOnTop();
 
     bool m_shownBefore = false;
 };

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #if ORVANTA_HAVE_XCB
 #include <xcb/xcb.h>
@@ -38,6 +39,14 @@ struct ReplyDeleter
 template<typename Reply>
 using ReplyPtr = std::unique_ptr<Reply, ReplyDeleter<Reply>>;
 
+xcb_atom_t atomNamed(xcb_connection_t *connection, std::string_view name)
+{
+    const ReplyPtr<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, false, quint16(name.size()), name.data()),
+        nullptr));
+    return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
 } // namespace
 
 WId NativeWindow::windowId() const
@@ -55,11 +64,9 @@ NativeWindow::NativeWindow(QWidget *window)
     if (!connection)
         return;
     m_connection = connection;
-    static constexpr char name[] = "_NET_FRAME_EXTENTS";
-    const ReplyPtr<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, false, sizeof name - 1, name), nullptr));
-    if (atom)
-        m_frameExtentsAtom = atom->atom;
+    m_frameExtentsAtom = atomNamed(connection, "_NET_FRAME_EXTENTS");
+    m_stateAtom = atomNamed(connection, "_NET_WM_STATE");
+    m_aboveAtom = atomNamed(connection, "_NET_WM_STATE_ABOVE");
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -164,6 +171,32 @@ bool NativeWindow::requestClientSize(const QSize &size) const
     return true;
 }
 
+bool NativeWindow::requestStaysOnTop() const
+{
+    if (!isAvailable() || !m_stateAtom || !m_aboveAtom)
+        return false;
+    auto *connection = static_cast<xcb_connection_t *>(m_connection);
+    const auto id = xcb_window_t(windowId());
+    const auto geometry = geometryOf(connection, id);
+    if (!geometry)
+        return false;
+    // The request of the window manager specification: to the root window, action 1 (add), from
+    // an application (source 1).
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = m_stateAtom;
+    message.data.data32[0] = 1;
+    message.data.data32[1] = m_aboveAtom;
+    message.data.data32[3] = 1;
+    xcb_send_event(connection, false, geometry->root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(connection);
+    return true;
+}
+
 bool NativeWindow::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
     if (eventType != "xcb_generic_event_t")
@@ -248,6 +281,11 @@ std::optional<bool> NativeWindow::holdsInputFocus() const
 }
 
 bool NativeWindow::requestClientSize(const QSize &) const
+{
+    return false;
+}
+
+bool NativeWindow::requestStaysOnTop() const
 {
     return false;
 }

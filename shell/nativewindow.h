@@ -14,15 +14,16 @@ class QWidget;
 namespace orvanta {
 
 // The one place the program asks the X server itself, for the clock window's width rule, its
-// menu and its stay-on-top switch: what the server knows of a top-level window and Qt does not
-// always pass on. That is the size the window manager really gave it (Qt keeps the size it asked
-// for when a window manager refuses a request without changing anything), the frame the window
-// manager draws around it (_NET_FRAME_EXTENTS, without the invisible resize borders some frames
-// have), whether a pointer button is held, as it is while the window manager resizes the window
-// interactively, and whether the window really holds the keyboard focus (Qt lets a window stay
-// active for a moment after another program took the focus). Qt's idea of the window's position
-// can be off too, under window managers that answer with synthetic events of their own reckoning.
-// Elsewhere than on X11 every query answers nothing and `changed` is never emitted.
+// menu and its stay-on-top switch, and for the about box's place and stacking: what the server
+// knows of a top-level window and Qt does not always pass on. That is the size the window manager
+// really gave it (Qt keeps the size it asked for when a window manager refuses a request without
+// changing anything), the frame the window manager draws around it (_NET_FRAME_EXTENTS, without the
+// invisible resize borders some frames have), whether a pointer button is held, as it is while the
+// window manager resizes the window interactively, and whether the window really holds the keyboard
+// focus (Qt lets a window stay active for a moment after another program took the focus). Qt's idea
+// of the window's position can be off too, under window managers that answer with synthetic events
+// of their own reckoning. Elsewhere than on X11 every query answers nothing and `changed` is never
+// emitted.
 class NativeWindow : public QObject, public QAbstractNativeEventFilter
 {
     Q_OBJECT
@@ -42,6 +43,9 @@ public:
     // Asks the window manager for this client size, and for nothing else: the window stays where
     // it is. False, with nothing asked, when there is no server to ask.
     bool requestClientSize(const QSize &size) const;
+    // Asks the window manager to keep the window above others (_NET_WM_STATE_ABOVE added), without
+    // taking the state away first as a change of Qt's flags would. False when there is no server.
+    bool requestStaysOnTop() const;
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
@@ -58,6 +62,8 @@ private:
     QWidget *m_window;
     void *m_connection = nullptr;
     quint32 m_frameExtentsAtom = 0;
+    quint32 m_stateAtom = 0;
+    quint32 m_aboveAtom = 0;
 };
 
 } // namespace orvanta

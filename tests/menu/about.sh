@@ -52,12 +52,14 @@ check_box() {
     else
         sys_fail "$1: WM_TRANSIENT_FOR is \"$owner\", expected the clock $clock"
     fi
-    if sys_has_state "$2" _NET_WM_STATE_ABOVE; then
+    sys_wait_framed "$2" 3 || { sys_fail "$1: never framed by the window manager"; return; }
+    # The box asks again to stay on top once it is framed (some window managers drop the state a
+    # transient window is mapped with): the state is there once the window manager has seen that.
+    if desk wait-atom "$2" _NET_WM_STATE _NET_WM_STATE_ABOVE yes 3; then
         sys_pass "$1: _NET_WM_STATE_ABOVE"
     else
         sys_fail "$1: _NET_WM_STATE is \"$(sys_net_state "$2")\", expected _NET_WM_STATE_ABOVE"
     fi
-    sys_wait_framed "$2" 3 || { sys_fail "$1: never framed by the window manager"; return; }
     # The box centres itself again once it learns the size of its frame: wait for it to get there.
     local fx fy fw fh
     read -r _ _ fw fh <<<"$(sys_outer "$2")"
