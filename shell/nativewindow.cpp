@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -67,6 +68,8 @@ NativeWindow::NativeWindow(QWidget *window)
     m_frameExtentsAtom = atomNamed(connection, "_NET_FRAME_EXTENTS");
     m_stateAtom = atomNamed(connection, "_NET_WM_STATE");
     m_aboveAtom = atomNamed(connection, "_NET_WM_STATE_ABOVE");
+    m_maximizedVertAtom = atomNamed(connection, "_NET_WM_STATE_MAXIMIZED_VERT");
+    m_maximizedHorzAtom = atomNamed(connection, "_NET_WM_STATE_MAXIMIZED_HORZ");
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -145,6 +148,29 @@ bool NativeWindow::pointerButtonHeld() const
         xcb_query_pointer_reply(connection, xcb_query_pointer(connection, id), nullptr));
     constexpr quint16 buttons = XCB_BUTTON_MASK_1 | XCB_BUTTON_MASK_2 | XCB_BUTTON_MASK_3;
     return pointer && (pointer->mask & buttons);
+}
+
+std::optional<bool> NativeWindow::maximized() const
+{
+    if (!isAvailable() || !m_stateAtom || !m_maximizedVertAtom || !m_maximizedHorzAtom)
+        return std::nullopt;
+    auto *connection = static_cast<xcb_connection_t *>(m_connection);
+    constexpr quint32 kMostStates = 32;
+    const ReplyPtr<xcb_get_property_reply_t> property(
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, false, xcb_window_t(windowId()),
+                                                m_stateAtom, XCB_ATOM_ATOM, 0, kMostStates),
+                               nullptr));
+    if (!property)
+        return std::nullopt;
+    if (property->format != 32)
+        return false;
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(property.get()));
+    const int count = xcb_get_property_value_length(property.get()) / 4;
+    const auto has = [&](quint32 atom) {
+        return std::find(atoms, atoms + count, atom) != atoms + count;
+    };
+    return has(m_maximizedVertAtom) && has(m_maximizedHorzAtom);
 }
 
 std::optional<bool> NativeWindow::holdsInputFocus() const
@@ -273,6 +299,11 @@ std::optional<QMargins> NativeWindow::frameExtents() const
 bool NativeWindow::pointerButtonHeld() const
 {
     return false;
+}
+
+std::optional<bool> NativeWindow::maximized() const
+{
+    return std::nullopt;
 }
 
 std::optional<bool> NativeWindow::holdsInputFocus() const

@@ -38,6 +38,9 @@ public:
     std::optional<QRect> clientGeometry() const;
     std::optional<QMargins> frameExtents() const;
     bool pointerButtonHeld() const;
+    // Whether the window manager has the window maximized now, both ways (_NET_WM_STATE): it sets
+    // that before it gives the window its maximized frame and size, and Qt hears of it later.
+    std::optional<bool> maximized() const;
     // Whether the server gives the window the keyboard focus now; nothing when it cannot tell.
     std::optional<bool> holdsInputFocus() const;
     // Asks the window manager for this client size, and for nothing else: the window stays where
@@ -64,6 +67,8 @@ private:
     quint32 m_frameExtentsAtom = 0;
     quint32 m_stateAtom = 0;
     quint32 m_aboveAtom = 0;
+    quint32 m_maximizedVertAtom = 0;
+    quint32 m_maximizedHorzAtom = 0;
 };
 
 } // namespace orvanta

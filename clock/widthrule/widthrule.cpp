@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <utility>
 
 namespace orvanta {
 
@@ -87,6 +88,38 @@ void WidthRule::apply()
     const QMargins frame = m_native->frameExtents().value_or(handle->frameMargins());
     const QSize outer = client.grownBy(frame);
 
+    // A window manager maximizing or restoring the window publishes the state, the frame and the
+    // size one after the other, and on a busy machine the rule can look in between: a frame and
+    // a size of two states would be taken for one. It waits, up to the answer limit, while the
+    // server's state and Qt's disagree, or the window is maximized at its normal size.
+    const std::optional<bool> serverMaximized = m_native->maximized();
+    const bool maximized = m_window->windowState() & Qt::WindowMaximized;
+    if (serverMaximized
+        && (*serverMaximized != maximized || (maximized && client == m_normalClient))) {
+        if (!m_stateSettles)
+            m_stateSettles = QDeadlineTimer(kAnswerLimitMs);
+        if (!m_stateSettles->hasExpired()) {
+            testhooks::widthRuleWaits();
+            m_delay->start(int(std::max<qint64>(1, m_stateSettles->remainingTime())));
+            return;
+        }
+    }
+    m_stateSettles.reset();
+
+    // A window manager that restored the window after applying the geometry asked with the
+    // restore puts back the geometry the window had before it was maximized: ask once more.
+    if (const auto asked = std::exchange(m_restoreAsked, std::nullopt);
+        asked && !maximized && !serverMaximized.value_or(false)) {
+        if (const auto where = m_native->clientGeometry(); where && *where != *asked) {
+            testhooks::widthRuleAsks(outer, asked->width() + frame.left() + frame.right());
+            m_askedAt = outer;
+            m_awaitingAnswer = true;
+            m_answerLimit->start();
+            m_window->setGeometry(*asked);
+            return;
+        }
+    }
+
     // A window manager that answers a request by keeping the size it had refuses the width; one
     // that answers with yet another size (a new frame, a minimum width) is asked again from there.
     if (m_askedAt) {
@@ -120,6 +153,11 @@ void WidthRule::apply()
         return;
     }
     m_unheardSize.reset();
+    // A frame seen while the server still says maximized is not the normal one.
+    if (!maximized && !serverMaximized.value_or(false)) {
+        m_normalFrame = frame;
+        m_normalClient = client;
+    }
     // What the window manager imposed stays until the size changes otherwise: asking again would
     // start an endless round of requests.
     if (m_imposed) {
@@ -151,14 +189,16 @@ void WidthRule::apply()
             m_native->clientGeometry().value_or(QRect(handle->position(), client)).topLeft();
         const QPoint outerTopLeft = clientTopLeft - QPoint(frame.left(), frame.top());
         const QMargins normal = m_normalFrame;
+        const QRect restored(outerTopLeft.x() + normal.left(), outerTopLeft.y() + normal.top(),
+                             std::max(1, width - normal.left() - normal.right()),
+                             std::max(1, outer.height() - normal.top() - normal.bottom()));
         ask();
+        if (m_awaitingAnswer)
+            m_restoreAsked = restored;
         m_window->setWindowState(m_window->windowState() & ~Qt::WindowMaximized);
-        m_window->setGeometry(outerTopLeft.x() + normal.left(), outerTopLeft.y() + normal.top(),
-                              std::max(1, width - normal.left() - normal.right()),
-                              std::max(1, outer.height() - normal.top() - normal.bottom()));
+        m_window->setGeometry(restored);
         return;
     }
-    m_normalFrame = frame;
     ask();
     // The size alone is asked for. Qt would send its idea of the window's position too, and until
     // it has heard of the frame it takes the frame's corner for the client's: the window would

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QMargins>
 #include <QObject>
+#include <QRect>
 #include <QSize>
 
 #include <optional>
@@ -51,6 +53,15 @@ private:
     std::optional<QSize> m_imposed;
     // A client size the server has and Qt had not heard of when the rule last looked.
     std::optional<QSize> m_unheardSize;
+    // The client size of the window when last seen neither maximized nor minimized: a window
+    // manager maximizing the window may publish the state before it gives the window its size.
+    std::optional<QSize> m_normalClient;
+    // Until when the rule waits for the window manager to finish maximizing or restoring the
+    // window, once it has seen the server's state and Qt's disagree.
+    std::optional<QDeadlineTimer> m_stateSettles;
+    // The client area asked for when a maximized window was made normal, until the answer: some
+    // window managers apply the restore after the new geometry and put back the old one.
+    std::optional<QRect> m_restoreAsked;
 };
 
 } // namespace orvanta

@@ -117,7 +117,9 @@ for case in "${MINIMIZE_CASES[@]}"; do
         continue
     fi
     xdotool "$how" "$id"
-    desk wait-wm-state "$id" Iconic 5 || { sys_fail "$name: the window was not minimized within 5 s"; continue; }
+    # The limits of these three waits are long: on two loaded cores mutter under Wayland was seen
+    # to take 6 to 7 s to iconify a window it had just restored (0.5 s at most when idle).
+    desk wait-wm-state "$id" Iconic 20 || { sys_fail "$name: the window was not minimized within 20 s"; continue; }
     # Restored once the clock has handled what minimizing sent it.
     desk ping "$id" 3 || true
     if [[ $restore == windowmap ]] && sys_viewable "$id"; then
@@ -126,8 +128,8 @@ for case in "${MINIMIZE_CASES[@]}"; do
         restore=windowactivate
     fi
     xdotool "$restore" "$id"
-    desk wait-wm-state "$id" Normal 5 || { sys_fail "$name: the window was not restored within 5 s"; continue; }
-    desk wait-viewable "$id" 5 || { sys_fail "$name: the window was not shown again within 5 s"; continue; }
+    desk wait-wm-state "$id" Normal 20 || { sys_fail "$name: the window was not restored within 20 s"; continue; }
+    desk wait-viewable "$id" 20 || { sys_fail "$name: the window was not shown again within 20 s"; continue; }
     # Back where it was, once the window manager has brought it back and the clock has followed.
     sys_wait_outer "$id" 5 "$before" || true
     if ! outer=$(sys_settle "$id" 5); then
