@@ -1,5 +1,6 @@
 #include "shell/nativewindow.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMargins>
@@ -150,6 +151,30 @@ bool NativeWindow::pointerButtonHeld() const
     return pointer && (pointer->mask & buttons);
 }
 
+bool NativeWindow::pointerGrabbedElsewhere() const
+{
+    // A grab of our own would take the pointer from an open menu of ours.
+    if (!isAvailable() || QApplication::activePopupWidget())
+        return false;
+    auto *connection = static_cast<xcb_connection_t *>(m_connection);
+    // Asking for the pointer is the one way to learn whether another client has it; taken, it is
+    // given back at once, and no event is asked for meanwhile.
+    const ReplyPtr<xcb_grab_pointer_reply_t> grab(xcb_grab_pointer_reply(
+        connection,
+        xcb_grab_pointer(connection, false, xcb_window_t(windowId()), 0, XCB_GRAB_MODE_ASYNC,
+                         XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE, XCB_CURRENT_TIME),
+        nullptr));
+    if (!grab)
+        return false;
+    if (grab->status == XCB_GRAB_STATUS_SUCCESS) {
+        xcb_ungrab_pointer(connection, XCB_CURRENT_TIME);
+        xcb_flush(connection);
+        return false;
+    }
+    return grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED
+           || grab->status == XCB_GRAB_STATUS_FROZEN;
+}
+
 std::optional<bool> NativeWindow::maximized() const
 {
     if (!isAvailable() || !m_stateAtom || !m_maximizedVertAtom || !m_maximizedHorzAtom)
@@ -297,6 +322,11 @@ std::optional<QMargins> NativeWindow::frameExtents() const
 }
 
 bool NativeWindow::pointerButtonHeld() const
+{
+    return false;
+}
+
+bool NativeWindow::pointerGrabbedElsewhere() const
 {
     return false;
 }

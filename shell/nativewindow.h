@@ -38,6 +38,10 @@ public:
     std::optional<QRect> clientGeometry() const;
     std::optional<QMargins> frameExtents() const;
     bool pointerButtonHeld() const;
+    // Whether another client holds the pointer: a window manager resizing or moving the window
+    // interactively does until it has handled the release, which on a busy machine can come well
+    // after the button is up. Never true while one of our own popups holds it.
+    bool pointerGrabbedElsewhere() const;
     // Whether the window manager has the window maximized now, both ways (_NET_WM_STATE): it sets
     // that before it gives the window its maximized frame and size, and Qt hears of it later.
     std::optional<bool> maximized() const;

@@ -74,8 +74,9 @@ void WidthRule::apply()
     if (!handle || (m_window->windowState() & Qt::WindowMinimized) || m_awaitingAnswer)
         return;
     // While a button is held the window manager may be resizing the window interactively, and
-    // some apply a request made then to the wrong rectangle; the correction waits for the release.
-    if (m_native->pointerButtonHeld()) {
+    // some apply a request made then to the wrong rectangle (mutter grew the height): the
+    // correction waits for the release, and for the window manager to let go of the pointer.
+    if (m_native->pointerButtonHeld() || m_native->pointerGrabbedElsewhere()) {
         testhooks::widthRuleWaits();
         m_delay->start(kDelayMs);
         return;
