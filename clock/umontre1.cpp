@@ -133,6 +133,8 @@ void TFmontre1::buildPopupMenu()
     Icone1 = addItem(QStringLiteral("Icone"), &TFmontre1::Icone1Click);
     Toujoursvisible1 = addItem(QStringLiteral("Avant plan"), &TFmontre1::Toujoursvisible1Click);
     Apropos1 = addItem(QStringLiteral("A propos"), &TFmontre1::Apropos1Click);
+    connect(PopupMenu1, &QMenu::aboutToHide, this,
+            orvanta::guard(this, &TFmontre1::reopenPopupMenuAfterStaleDeactivation));
     connect(image1, &orvanta::HandsOverlay::contextMenuRequested, this,
             orvanta::guard(this, &TFmontre1::openPopupMenu));
 }
@@ -149,7 +151,7 @@ void TFmontre1::openPopupMenu(const QPoint &at)
         return;
     }
     m_pendingMenuAt.reset();
-    PopupMenu1->popup(at);
+    showPopupMenu(at);
 }
 
 void TFmontre1::openPendingPopupMenu()
@@ -159,7 +161,30 @@ void TFmontre1::openPendingPopupMenu()
     const QPoint at = *m_pendingMenuAt;
     m_pendingMenuAt.reset();
     m_menuFocusLimit->stop();
+    showPopupMenu(at);
+}
+
+void TFmontre1::showPopupMenu(const QPoint &at)
+{
+    m_menuShownAt = at;
+    m_menuReopenLimit.setRemainingTime(kMenuFocusLimitMs);
     PopupMenu1->popup(at);
+}
+
+void TFmontre1::reopenPopupMenuAfterStaleDeactivation()
+{
+    // When the menu takes the keyboard, the clock's window hears that it lost the focus, and Qt
+    // takes the application for inactive unless it hears of the menu's focus in time: on a busy
+    // machine it may not, and it closes every menu as the application goes inactive. A menu that
+    // closed that way just after it opened, while the server still gives the clock the focus,
+    // opens again, once.
+    if (m_menuReopenLimit.hasExpired()
+        || QGuiApplication::applicationState() == Qt::ApplicationActive
+        || !m_native->holdsInputFocus().value_or(false))
+        return;
+    m_menuReopenLimit = QDeadlineTimer();
+    QTimer::singleShot(0, this,
+                       orvanta::guard([this, at = m_menuShownAt] { PopupMenu1->popup(at); }));
 }
 
 void TFmontre1::Fermer1Click()

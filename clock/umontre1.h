@@ -6,6 +6,7 @@
 #include "clock/dial/dial.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QPoint>
 
@@ -88,12 +89,18 @@ private:
     void aimNextTick(const QTime &now);
     void buildPopupMenu();
     void openPendingPopupMenu();
+    void showPopupMenu(const QPoint &at);
+    void reopenPopupMenuAfterStaleDeactivation();
 
     orvanta::NativeWindow *m_native = nullptr;
     orvanta::WidthRule *m_widthRule = nullptr;
     // Where the menu opens once the window has the focus it asked for.
     std::optional<QPoint> m_pendingMenuAt;
     QTimer *m_menuFocusLimit = nullptr;
+    // Where the menu last opened, and until when a close that only Qt's late word of a lost focus
+    // brought about opens it again.
+    QPoint m_menuShownAt;
+    QDeadlineTimer m_menuReopenLimit;
 
     Clock m_clock;
     std::unique_ptr<orvanta::DateWindows> m_date;
