@@ -92,7 +92,9 @@ if [[ $iconifies == no ]]; then
         menu_check_ticking "$clock" "Icone, not iconified by $SYS_WM"
     fi
 elif menu_open_choose "$px" "$py" 1 1 "Icone"; then
-    desk wait-wm-state "$clock" Iconic 3 || true
+    # Long limits for the window manager's answers to minimizing and restoring: on two loaded
+    # cores mutter under Wayland took 6 to 7 s for one.
+    desk wait-wm-state "$clock" Iconic 20 || true
     state=$(sys_wm_state "$clock")
     if [[ $state == Iconic ]]; then
         sys_pass "Icone: WM_STATE Iconic"
@@ -111,8 +113,8 @@ elif menu_open_choose "$px" "$py" 1 1 "Icone"; then
 
     # Restored by the user through the window manager (as from a task bar).
     xdotool windowactivate "$clock" 2>/dev/null || true
-    desk wait-wm-state "$clock" Normal 3 || true
-    desk wait-viewable "$clock" 3 || true
+    desk wait-wm-state "$clock" Normal 20 || true
+    desk wait-viewable "$clock" 20 || true
     # Where it was, once the window manager has brought it back; and had the clock's width rule
     # run while it was iconic, it would ask now.
     sys_wait_outer "$clock" 3 "$frame_before" || true
