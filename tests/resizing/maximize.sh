@@ -32,7 +32,12 @@ maximized_flags() { sys_net_state "$1" | grep -o '_NET_WM_STATE_MAXIMIZED_[A-Z]*
 double_click_title() {
     local x y
     read -r x y <<<"$(wm_title_point "$1")" || return 1
-    xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
+    # The pointer comes onto the title bar first, as a hand's does, and the clicks follow once
+    # the window manager has handled it and all before it: kwin, still busy with the last move
+    # on a loaded machine, took a double-click that came with the motion for nothing.
+    xdotool mousemove "$x" "$y"
+    desk wm-sync 5 || true
+    xdotool click --repeat 2 --delay 80 1
 }
 
 # case | client area before (x y width height) | how to maximize
