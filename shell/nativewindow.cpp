@@ -10,6 +10,8 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -41,12 +43,21 @@ struct ReplyDeleter
 template<typename Reply>
 using ReplyPtr = std::unique_ptr<Reply, ReplyDeleter<Reply>>;
 
-xcb_atom_t atomNamed(xcb_connection_t *connection, std::string_view name)
+// Interns the atoms in one round trip: every request is sent before the first reply is read.
+template<std::size_t N>
+std::array<xcb_atom_t, N> atomsNamed(xcb_connection_t *connection,
+                                     const std::array<std::string_view, N> &names)
 {
-    const ReplyPtr<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, false, quint16(name.size()), name.data()),
-        nullptr));
-    return atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::array<xcb_intern_atom_cookie_t, N> cookies;
+    for (std::size_t i = 0; i < N; ++i)
+        cookies[i] = xcb_intern_atom(connection, false, quint16(names[i].size()), names[i].data());
+    std::array<xcb_atom_t, N> atoms;
+    for (std::size_t i = 0; i < N; ++i) {
+        const ReplyPtr<xcb_intern_atom_reply_t> atom(
+            xcb_intern_atom_reply(connection, cookies[i], nullptr));
+        atoms[i] = atom ? atom->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }
+    return atoms;
 }
 
 } // namespace
@@ -66,11 +77,14 @@ NativeWindow::NativeWindow(QWidget *window)
     if (!connection)
         return;
     m_connection = connection;
-    m_frameExtentsAtom = atomNamed(connection, "_NET_FRAME_EXTENTS");
-    m_stateAtom = atomNamed(connection, "_NET_WM_STATE");
-    m_aboveAtom = atomNamed(connection, "_NET_WM_STATE_ABOVE");
-    m_maximizedVertAtom = atomNamed(connection, "_NET_WM_STATE_MAXIMIZED_VERT");
-    m_maximizedHorzAtom = atomNamed(connection, "_NET_WM_STATE_MAXIMIZED_HORZ");
+    const auto atoms =
+        atomsNamed<5>(connection, {"_NET_FRAME_EXTENTS", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
+                                   "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+    m_frameExtentsAtom = atoms[0];
+    m_stateAtom = atoms[1];
+    m_aboveAtom = atoms[2];
+    m_maximizedVertAtom = atoms[3];
+    m_maximizedHorzAtom = atoms[4];
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 

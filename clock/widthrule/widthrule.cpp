@@ -112,10 +112,7 @@ void WidthRule::apply()
     if (const auto asked = std::exchange(m_restoreAsked, std::nullopt);
         asked && !maximized && !serverMaximized.value_or(false)) {
         if (const auto where = m_native->clientGeometry(); where && *where != *asked) {
-            testhooks::widthRuleAsks(outer, asked->width() + frame.left() + frame.right());
-            m_askedAt = outer;
-            m_awaitingAnswer = true;
-            m_answerLimit->start();
+            noteAsked(outer, asked->width() + frame.left() + frame.right());
             m_window->setGeometry(*asked);
             return;
         }
@@ -174,13 +171,6 @@ void WidthRule::apply()
         testhooks::widthRuleRests(outer);
         return;
     }
-    const auto ask = [this, outer, width] {
-        testhooks::widthRuleAsks(outer, width);
-        m_askedAt = outer;
-        m_awaitingAnswer = m_native->isAvailable();
-        if (m_awaitingAnswer)
-            m_answerLimit->start();
-    };
     if (m_window->windowState() & Qt::WindowMaximized) {
         // Window managers hold a maximized window at the full work area, so it becomes a normal
         // window keeping the maximized left, top and height, and the width follows the height.
@@ -193,20 +183,29 @@ void WidthRule::apply()
         const QRect restored(outerTopLeft.x() + normal.left(), outerTopLeft.y() + normal.top(),
                              std::max(1, width - normal.left() - normal.right()),
                              std::max(1, outer.height() - normal.top() - normal.bottom()));
-        ask();
+        noteAsked(outer, width);
         if (m_awaitingAnswer)
             m_restoreAsked = restored;
         m_window->setWindowState(m_window->windowState() & ~Qt::WindowMaximized);
         m_window->setGeometry(restored);
         return;
     }
-    ask();
+    noteAsked(outer, width);
     // The size alone is asked for. Qt would send its idea of the window's position too, and until
     // it has heard of the frame it takes the frame's corner for the client's: the window would
     // move by the frame's height.
     const QSize asked(std::max(1, width - frame.left() - frame.right()), client.height());
     if (!m_native->requestClientSize(asked))
         m_window->resize(asked);
+}
+
+void WidthRule::noteAsked(const QSize &outer, int width)
+{
+    testhooks::widthRuleAsks(outer, width);
+    m_askedAt = outer;
+    m_awaitingAnswer = m_native->isAvailable();
+    if (m_awaitingAnswer)
+        m_answerLimit->start();
 }
 
 } // namespace orvanta

@@ -37,6 +37,8 @@ protected:
 
 private:
     void apply();
+    // Notes a request for `width` made at `outer`, and waits for the window manager's answer.
+    void noteAsked(const QSize &outer, int width);
 
     QWidget *m_window;
     NativeWindow *m_native;
