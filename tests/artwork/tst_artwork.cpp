@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -104,6 +105,19 @@ private slots:
 
     void committedMatchesGenerator_data();
     void committedMatchesGenerator();
+
+private:
+    // The generator draws every picture at once and takes a while (most of this test's time under
+    // a sanitizer): it runs once, for the first row, and the other rows read what it drew.
+    struct Generated
+    {
+        QTemporaryDir out;
+        bool finished = false;
+        QProcess::ExitStatus status = QProcess::CrashExit;
+        int code = -1;
+    };
+    const Generated &generated();
+    std::unique_ptr<Generated> m_generated;
 };
 
 void TestArtwork::pictureFormat_data()
@@ -359,15 +373,13 @@ void TestArtwork::committedMatchesGenerator()
     QSKIP("the artwork generator is not part of this build");
 #else
     QFETCH(QString, path);
-    QTemporaryDir out;
-    QVERIFY(out.isValid());
-    QProcess generator;
-    generator.start(QStringLiteral(ORVANTA_ARTWORK_GENERATOR), {out.path()});
-    QVERIFY(generator.waitForFinished(60000));
-    QCOMPARE(generator.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(generator.exitCode(), 0);
+    const Generated &run = generated();
+    QVERIFY(run.out.isValid());
+    QVERIFY2(run.finished, "the generator did not finish within 60 s");
+    QCOMPARE(run.status, QProcess::NormalExit);
+    QCOMPARE(run.code, 0);
 
-    QFile fresh(QDir(out.path()).filePath(path));
+    QFile fresh(QDir(run.out.path()).filePath(path));
     QFile committed(QDir(SourceDir).filePath(path));
     QVERIFY(fresh.open(QIODevice::ReadOnly));
     QVERIFY(committed.open(QIODevice::ReadOnly));
@@ -375,6 +387,25 @@ void TestArtwork::committedMatchesGenerator()
     QVERIFY2(fresh.readAll() == committed.readAll(),
              qPrintable(path + QStringLiteral(" is stale")));
 #endif
+}
+
+const TestArtwork::Generated &TestArtwork::generated()
+{
+    if (!m_generated) {
+        m_generated = std::make_unique<Generated>();
+#ifdef ORVANTA_ARTWORK_GENERATOR
+        if (m_generated->out.isValid()) {
+            QProcess generator;
+            generator.start(QStringLiteral(ORVANTA_ARTWORK_GENERATOR), {m_generated->out.path()});
+            m_generated->finished = generator.waitForFinished(60000);
+            if (m_generated->finished) {
+                m_generated->status = generator.exitStatus();
+                m_generated->code = generator.exitCode();
+            }
+        }
+#endif
+    }
+    return *m_generated;
 }
 
 QTEST_GUILESS_MAIN(TestArtwork)

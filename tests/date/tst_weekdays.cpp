@@ -161,13 +161,28 @@ void TestWeekdays::initTestCase()
 void TestWeekdays::everyLocaleStaysInTheDateLine_data()
 {
     QTest::addColumn<WeekdayNames>("names");
+    // The window is given the names alone: locales that share them (the territories of one
+    // language, mostly) would draw the same pixels again. One row per set of names, named after
+    // the first locale that has it.
+    std::map<WeekdayNames, QStringList> locales;
+    std::vector<WeekdayNames> order;
     for (const QLocale &locale : QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript,
                                                           QLocale::AnyTerritory)) {
         const WeekdayNames names = shortWeekdayNames(locale);
-        const QString tag = QString("%1_%2_%3")
-                                .arg(QLocale::languageToCode(locale.language()),
-                                     QLocale::scriptToCode(locale.script()),
-                                     QLocale::territoryToCode(locale.territory()));
+        auto &sharing = locales[names];
+        if (sharing.isEmpty())
+            order.push_back(names);
+        sharing << QString("%1_%2_%3")
+                       .arg(QLocale::languageToCode(locale.language()),
+                            QLocale::scriptToCode(locale.script()),
+                            QLocale::territoryToCode(locale.territory()));
+    }
+    for (const WeekdayNames &names : order) {
+        const QStringList &sharing = locales.at(names);
+        const QString tag =
+            sharing.size() == 1
+                ? sharing.front()
+                : QString("%1 and %2 more").arg(sharing.front()).arg(sharing.size() - 1);
         QTest::newRow(qPrintable(tag)) << names;
     }
 }
