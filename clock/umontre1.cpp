@@ -146,6 +146,7 @@ void TFmontre1::openPopupMenu(const QPoint &at)
     // for the focus first and opens the menu once the server gives it.
     if (!m_native->holdsInputFocus().value_or(true)) {
         m_pendingMenuAt = at;
+        orvanta::testhooks::menuWaitsForFocus();
         activateWindow();
         m_menuFocusLimit->start();
         return;
@@ -168,6 +169,7 @@ void TFmontre1::showPopupMenu(const QPoint &at)
 {
     m_menuShownAt = at;
     m_menuReopenLimit.setRemainingTime(kMenuFocusLimitMs);
+    orvanta::testhooks::menuShown();
     PopupMenu1->popup(at);
 }
 
@@ -180,8 +182,11 @@ void TFmontre1::reopenPopupMenuAfterStaleDeactivation()
     // opens again, once.
     if (m_menuReopenLimit.hasExpired()
         || QGuiApplication::applicationState() == Qt::ApplicationActive
-        || !m_native->holdsInputFocus().value_or(false))
+        || !m_native->holdsInputFocus().value_or(false)) {
+        orvanta::testhooks::menuHidden(false);
         return;
+    }
+    orvanta::testhooks::menuHidden(true);
     m_menuReopenLimit = QDeadlineTimer();
     QTimer::singleShot(0, this,
                        orvanta::guard([this, at = m_menuShownAt] { PopupMenu1->popup(at); }));

@@ -16,8 +16,16 @@ void widthRuleAsks(const QSize &, int) {}
 
 void widthRuleWaits() {}
 
+void widthRuleWaitsForStep() {}
+
 void widthRuleUnanswered() {}
 
 void handsDrawn(const QSize &) {}
+
+void menuWaitsForFocus() {}
+
+void menuShown() {}
+
+void menuHidden(bool) {}
 
 } // namespace orvanta::testhooks

@@ -51,6 +51,11 @@ void widthRuleWaits()
     trace("width waits");
 }
 
+void widthRuleWaitsForStep()
+{
+    trace("width waits for a step");
+}
+
 void widthRuleUnanswered()
 {
     trace("width unanswered");
@@ -59,6 +64,21 @@ void widthRuleUnanswered()
 void handsDrawn(const QSize &client)
 {
     trace("hands " + size(client));
+}
+
+void menuWaitsForFocus()
+{
+    trace("menu waits for the focus");
+}
+
+void menuShown()
+{
+    trace("menu shown");
+}
+
+void menuHidden(bool reopens)
+{
+    trace(reopens ? "menu hidden, reopens" : "menu hidden");
 }
 
 } // namespace orvanta::testhooks

@@ -14,9 +14,14 @@ class QSize;
 //   width rests W H             the width rule looked at this outer size and asks for nothing
 //   width asks W H NEW_W        it asked for another outer width
 //   width waits                 it put off looking while a pointer button is held
+//   width waits for a step      it put off looking for the next step of an interactive resize
 //   width unanswered            the window manager sent nothing within the answer limit; the rule
 //                               takes the size it has as imposed, though an answer may still come
 //   hands W H                   a tick drew the hands for this client size
+//   menu waits for the focus    a right click came while another window had the keyboard focus
+//   menu shown                  the context menu was asked to open
+//   menu hidden                 it closed
+//   menu hidden, reopens        it closed as the application went inactive, and opens again
 namespace orvanta::testhooks {
 
 // Whether ORVANTA_TEST_FAULT names this place ("startup", "tick").
@@ -26,7 +31,11 @@ void dateWritten(const QDateTime &now);
 void widthRuleRests(const QSize &outer);
 void widthRuleAsks(const QSize &outer, int width);
 void widthRuleWaits();
+void widthRuleWaitsForStep();
 void widthRuleUnanswered();
 void handsDrawn(const QSize &client);
+void menuWaitsForFocus();
+void menuShown();
+void menuHidden(bool reopens);
 
 } // namespace orvanta::testhooks

@@ -46,8 +46,9 @@ menu_open() {
     before=$(menu_visible)
     xdotool mousemove "$1" "$2" click 3
     if ! menu=$(menu_wait_popup 3 "$before"); then
-        # What was on the screen instead, for the report.
+        # What was on the screen instead, and what the clock did with the click, for the report.
         sys_shot "$(desk_print root)" "no-menu-at-$1-$2" >/dev/null
+        sys_log "the clock's last menu news: $(grep '^menu' "$SYS_TRACE" | tail -n 4 | paste -sd ';' -)"
         return 1
     fi
     read -r _ _ w h <<<"$(sys_client "$menu")"
