@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string_view>
+#include <utility>
 
 #if ORVANTA_HAVE_XCB
 #include <xcb/xcb.h>
@@ -78,13 +79,16 @@ NativeWindow::NativeWindow(QWidget *window)
         return;
     m_connection = connection;
     const auto atoms =
-        atomsNamed<5>(connection, {"_NET_FRAME_EXTENTS", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
-                                   "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"});
+        atomsNamed<7>(connection, {"_NET_FRAME_EXTENTS", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
+                                   "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
+                                   "WM_PROTOCOLS", "_NET_WM_SYNC_REQUEST"});
     m_frameExtentsAtom = atoms[0];
     m_stateAtom = atoms[1];
     m_aboveAtom = atoms[2];
     m_maximizedVertAtom = atoms[3];
     m_maximizedHorzAtom = atoms[4];
+    m_protocolsAtom = atoms[5];
+    m_syncRequestAtom = atoms[6];
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -189,6 +193,11 @@ bool NativeWindow::pointerGrabbedElsewhere() const
            || grab->status == XCB_GRAB_STATUS_FROZEN;
 }
 
+bool NativeWindow::takeSyncRequest()
+{
+    return std::exchange(m_syncRequested, false);
+}
+
 std::optional<bool> NativeWindow::maximized() const
 {
     if (!isAvailable() || !m_stateAtom || !m_maximizedVertAtom || !m_maximizedHorzAtom)
@@ -286,6 +295,14 @@ bool NativeWindow::nativeEventFilter(const QByteArray &eventType, void *message,
             emit changed();
         break;
     }
+    case XCB_CLIENT_MESSAGE: {
+        const auto *client = reinterpret_cast<const xcb_client_message_event_t *>(event);
+        if (client->window == id && client->format == 32 && m_protocolsAtom
+            && client->type == m_protocolsAtom && m_syncRequestAtom
+            && client->data.data32[0] == m_syncRequestAtom)
+            m_syncRequested = true;
+        break;
+    }
     case XCB_FOCUS_IN: {
         // Not the events a window gets only because the pointer is over it.
         const auto *focus = reinterpret_cast<const xcb_focus_in_event_t *>(event);
@@ -341,6 +358,11 @@ bool NativeWindow::pointerButtonHeld() const
 }
 
 bool NativeWindow::pointerGrabbedElsewhere() const
+{
+    return false;
+}
+
+bool NativeWindow::takeSyncRequest()
 {
     return false;
 }

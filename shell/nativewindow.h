@@ -42,6 +42,9 @@ public:
     // interactively does until it has handled the release, which on a busy machine can come well
     // after the button is up. Never true while one of our own popups holds it.
     bool pointerGrabbedElsewhere() const;
+    // Whether the window manager asked, since the last call, to hear when the window has drawn a
+    // size it gave (_NET_WM_SYNC_REQUEST), as window managers do during an interactive resize.
+    bool takeSyncRequest();
     // Whether the window manager has the window maximized now, both ways (_NET_WM_STATE): it sets
     // that before it gives the window its maximized frame and size, and Qt hears of it later.
     std::optional<bool> maximized() const;
@@ -73,6 +76,9 @@ private:
     quint32 m_aboveAtom = 0;
     quint32 m_maximizedVertAtom = 0;
     quint32 m_maximizedHorzAtom = 0;
+    quint32 m_protocolsAtom = 0;
+    quint32 m_syncRequestAtom = 0;
+    bool m_syncRequested = false;
 };
 
 } // namespace orvanta

@@ -24,6 +24,10 @@ constexpr int kDelayMs = 60;
 // Window managers answer a request within a few milliseconds; one that ignores a request sends
 // nothing at all. Qt, too, reads what the server sent well within this on a busy machine.
 constexpr int kAnswerLimitMs = 500;
+// How long the rule gives a window manager in the middle of an interactive resize to apply the
+// next step: mutter applies the last step of a drag once the window has drawn the one before,
+// which on a busy machine can be well after it let go of the pointer.
+constexpr int kNextStepMs = 250;
 
 } // namespace
 
@@ -79,6 +83,15 @@ void WidthRule::apply()
     if (m_native->pointerButtonHeld() || m_native->pointerGrabbedElsewhere()) {
         testhooks::widthRuleWaits();
         m_delay->start(kDelayMs);
+        return;
+    }
+    // A window manager that asked to hear when the window has drawn a step of its resize may have
+    // the next step ready: a request made before it would carry the height from before it, which
+    // the window manager applies after the step, and the edge not dragged would move. The step,
+    // when it comes, brings the rule back sooner.
+    if (m_native->takeSyncRequest()) {
+        testhooks::widthRuleWaitsForStep();
+        m_delay->start(kNextStepMs);
         return;
     }
 
