@@ -24,6 +24,11 @@ constexpr int kDelayMs = 60;
 // Window managers answer a request within a few milliseconds; one that ignores a request sends
 // nothing at all. Qt, too, reads what the server sent well within this on a busy machine.
 constexpr int kAnswerLimitMs = 500;
+// A request left unanswered is made again this many times, the first after this long, each
+// later one after longer, before the size is taken as imposed: on a busy machine mutter under
+// Wayland answered seconds late, or only a request made again.
+constexpr int kUnansweredRetries = 2;
+constexpr int kUnansweredRetryMs = 1000;
 // How long the rule gives a window manager in the middle of an interactive resize to apply the
 // next step: mutter applies the last step of a drag once the window has drawn the one before,
 // which on a busy machine can be well after it let go of the pointer.
@@ -48,11 +53,24 @@ WidthRule::WidthRule(QWidget *window, NativeWindow *native)
         m_answerLimit->stop();
         schedule();
     };
-    connect(m_answerLimit, &QTimer::timeout, this, [answered] {
+    connect(m_answerLimit, &QTimer::timeout, this, [this, answered] {
         testhooks::widthRuleUnanswered();
+        if (m_unanswered < kUnansweredRetries) {
+            ++m_unanswered;
+            m_awaitingAnswer = false;
+            m_unheardSize.reset();
+            // Not a refusal yet: the next look asks again.
+            m_askedAt.reset();
+            m_delay->start(kUnansweredRetryMs * m_unanswered);
+            return;
+        }
+        m_unanswered = 0;
         answered();
     });
-    connect(m_native, &NativeWindow::changed, this, answered);
+    connect(m_native, &NativeWindow::changed, this, [this, answered] {
+        m_unanswered = 0;
+        answered();
+    });
     m_window->installEventFilter(this);
 }
 

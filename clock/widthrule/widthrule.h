@@ -51,6 +51,8 @@ private:
     // The outer size when a width was last asked for, until the window manager answers.
     std::optional<QSize> m_askedAt;
     bool m_awaitingAnswer = false;
+    // Requests in a row the window manager sent nothing at all for.
+    int m_unanswered = 0;
     // An outer size the window manager kept when asked for another width.
     std::optional<QSize> m_imposed;
     // A client size the server has and Qt had not heard of when the rule last looked.
