@@ -16,8 +16,8 @@ class QSize;
 //   width waits                 it put off looking while a pointer button is held
 //   width waits for a step      it put off looking for the next step of an interactive resize
 //   width unanswered            the window manager sent nothing within the answer limit; the rule
-//                               asks again later, twice, then takes the size it has as imposed,
-//                               though an answer may still come
+//                               asks again later, four times, then takes the size it has as
+//                               imposed, though an answer may still come
 //   hands W H                   a tick drew the hands for this client size
 //   menu waits for the focus    a right click came while another window had the keyboard focus
 //   menu shown                  the context menu was asked to open

@@ -25,9 +25,9 @@ constexpr int kDelayMs = 60;
 // nothing at all. Qt, too, reads what the server sent well within this on a busy machine.
 constexpr int kAnswerLimitMs = 500;
 // A request left unanswered is made again this many times, the first after this long, each
-// later one after longer, before the size is taken as imposed: on a busy machine mutter under
-// Wayland answered seconds late, or only a request made again.
-constexpr int kUnansweredRetries = 2;
+// later one after longer (about 12 s in all), before the size is taken as imposed: on a busy
+// machine mutter under Wayland answered a window it had just restored 5 s late.
+constexpr int kUnansweredRetries = 4;
 constexpr int kUnansweredRetryMs = 1000;
 // How long the rule gives a window manager in the middle of an interactive resize to apply the
 // next step: mutter applies the last step of a drag once the window has drawn the one before,
@@ -97,8 +97,9 @@ void WidthRule::apply()
         return;
     // While a button is held the window manager may be resizing the window interactively, and
     // some apply a request made then to the wrong rectangle (mutter grew the height): the
-    // correction waits for the release, and for the window manager to let go of the pointer.
-    if (m_native->pointerButtonHeld() || m_native->pointerGrabbedElsewhere()) {
+    // correction waits for the release (and, before it asks, see pointerBusy, for the window
+    // manager to let go of the pointer).
+    if (m_native->pointerButtonHeld()) {
         testhooks::widthRuleWaits();
         m_delay->start(kDelayMs);
         return;
@@ -143,6 +144,10 @@ void WidthRule::apply()
     if (const auto asked = std::exchange(m_restoreAsked, std::nullopt);
         asked && !maximized && !serverMaximized.value_or(false)) {
         if (const auto where = m_native->clientGeometry(); where && *where != *asked) {
+            if (pointerBusy()) {
+                m_restoreAsked = asked;
+                return;
+            }
             noteAsked(outer, asked->width() + frame.left() + frame.right());
             m_window->setGeometry(*asked);
             return;
@@ -170,6 +175,8 @@ void WidthRule::apply()
             m_delay->start(kAnswerLimitMs);
             return;
         }
+        if (pointerBusy())
+            return;
         m_unheardSize.reset();
         // Qt kept a size the window manager did not grant. The widget, hence the face and the
         // hands, follows the window's real size. Qt sends the window manager the place along
@@ -202,6 +209,8 @@ void WidthRule::apply()
         testhooks::widthRuleRests(outer);
         return;
     }
+    if (pointerBusy())
+        return;
     if (m_window->windowState() & Qt::WindowMaximized) {
         // Window managers hold a maximized window at the full work area, so it becomes a normal
         // window keeping the maximized left, top and height, and the width follows the height.
@@ -228,6 +237,18 @@ void WidthRule::apply()
     const QSize asked(std::max(1, width - frame.left() - frame.right()), client.height());
     if (!m_native->requestClientSize(asked))
         m_window->resize(asked);
+}
+
+bool WidthRule::pointerBusy()
+{
+    // Asked only when a request is to be made: taking the pointer for a moment, as the question
+    // does, would take a click meant for the window manager (a double-click on the title bar lost
+    // its first click), and a window that follows the rule asks nothing.
+    if (!m_native->pointerGrabbedElsewhere())
+        return false;
+    testhooks::widthRuleWaits();
+    m_delay->start(kDelayMs);
+    return true;
 }
 
 void WidthRule::noteAsked(const QSize &outer, int width)

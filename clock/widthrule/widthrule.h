@@ -37,6 +37,9 @@ protected:
 
 private:
     void apply();
+    // Whether another client, a window manager still handling a drag, holds the pointer; if so the
+    // rule looks again shortly, and makes no request meanwhile.
+    bool pointerBusy();
     // Notes a request for `width` made at `outer`, and waits for the window manager's answer.
     void noteAsked(const QSize &outer, int width);
 

@@ -93,7 +93,12 @@ if box1=$(open_box "first box"); then
 
     # The product line, right of the emblem, names the product. It is compared with the same text
     # drawn by ImageMagick in the font fontconfig gives for a bold sans serif: same width and the
-    # same place for the space between the words, to within a few pixels.
+    # same place for the space between the words, to within a few pixels. The box draws itself a
+    # moment after it is mapped (under kwin on a loaded machine, after it was framed and centred):
+    # the line is read once it shows the box's background (Qt's window colour), not the black of a
+    # window not drawn yet.
+    desk wait-pixels "$box1" "$SYS_WORK/about.png" 3 118,22,170,15 1000 239 239 239 ||
+        sys_log "first box: the product line shows no background of the box within 3 s"
     png=$(sys_shot "$box1" about)
     convert -background white -fill black -font "$product_font" -density 72 -pointsize 11 \
         label:"Zovodivazora Orvanta" "$SYS_WORK/product-expected.png"

@@ -62,7 +62,9 @@ wm_place() {
     xdotool windowsize "$1" "$4" "$5"
     desk wait-client "$1" 5 "h=$5" ||
         sys_die "asked for a client area of height $5, the window stays at $(sys_client "$1") (x y width height)"
-    sys_settle "$1" 5 >/dev/null || sys_die "the window did not settle after resizing it: $(sys_outer "$1")"
+    # Long: mutter under Wayland, on a loaded machine, answered the width rule's request 5 s late
+    # right after restoring the window.
+    sys_settle "$1" 20 >/dev/null || sys_die "the window did not settle after resizing it: $(sys_outer "$1")"
     read -r x y _ <<<"$(sys_client "$1")"
     if [[ "$x $y" != "$2 $3" ]]; then
         wm_move "$1" "$2" "$3"
