@@ -200,7 +200,9 @@ sys_join_session() {
     sys_alive "$SYS_SESSION_WM_PID" || sys_die "the window manager of the session in $1 has ended (see its logs there)"
     SYS_WM_PID=$SYS_SESSION_WM_PID
     sys_desk_start || sys_die "cannot reach the session's display $DISPLAY"
-    desk wait-no-clients 5 || sys_die "windows of an earlier test are still on the session's display: $DESK_REPLY"
+    # The test before may have ended a moment ago: its windows are gone once the window manager
+    # has seen them go, which mutter under Wayland, on a loaded machine, took more than 5 s for.
+    desk wait-no-clients 20 || sys_die "windows of an earlier test are still on the session's display: $DESK_REPLY"
     local w h
     read -r w h <<<"$(sys_screen)"
     xdotool mousemove $((w / 2)) $((h / 2))
