@@ -7,7 +7,8 @@
 #   start  a private session bus, X server and the window manager named by ORVANTA_WM; FOLDER
 #          gets the session's logs, its home and runtime folders, session.env (what a test needs
 #          to join it) and session.pids (the process groups to end)
-#   stop   ends the session's process groups and removes FOLDER
+#   stop   ends the session's process groups and removes FOLDER; fails, keeping FOLDER, when the
+#          window manager had ended before
 
 source "$(dirname "$0")/lib.sh"
 readonly ACTION=$1 FOLDER=$2
@@ -62,6 +63,17 @@ case $ACTION in
         ;;
     stop)
         SYS_NAME=session-stop
+        # A window manager that ended before the session did failed the tests after it: its log
+        # says why, and stays for a look.
+        wm_pid=$(sed -n 's/^SYS_SESSION_WM_PID=//p' "$FOLDER/session.env" 2>/dev/null || true)
+        if [[ -n $wm_pid ]] && ! sys_alive "$wm_pid"; then
+            for log in "$FOLDER"/*.log; do
+                [[ -s $log ]] && sys_log "the end of $log:" && tail -n 20 "$log"
+            done
+            end_session
+            sys_clear_stale_x_sockets
+            sys_die "the window manager of the session ended before the session; its logs are kept in $FOLDER"
+        fi
         end_session
         sys_clear_stale_x_sockets
         rm -rf "$FOLDER"
