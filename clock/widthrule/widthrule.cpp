@@ -55,17 +55,16 @@ WidthRule::WidthRule(QWidget *window, NativeWindow *native)
     };
     connect(m_answerLimit, &QTimer::timeout, this, [this, answered] {
         testhooks::widthRuleUnanswered();
-        if (m_unanswered < kUnansweredRetries) {
-            ++m_unanswered;
-            m_awaitingAnswer = false;
-            m_unheardSize.reset();
-            // Not a refusal yet: the next look asks again.
-            m_askedAt.reset();
-            m_delay->start(kUnansweredRetryMs * m_unanswered);
+        if (m_unanswered == kUnansweredRetries) {
+            m_unanswered = 0;
+            answered();
             return;
         }
-        m_unanswered = 0;
+        // Not a refusal yet: the next look, later than usual, asks again.
+        ++m_unanswered;
+        m_askedAt.reset();
         answered();
+        m_delay->start(kUnansweredRetryMs * m_unanswered);
     });
     connect(m_native, &NativeWindow::changed, this, [this, answered] {
         m_unanswered = 0;
