@@ -3,6 +3,7 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
 #include <cmath>
 
 namespace orvanta {
@@ -63,6 +64,15 @@ QSize PixelScale::toServer(const QSize &logical) const
 QPoint PixelScale::toServer(const QPoint &logical) const
 {
     return (logical - m_origin) * m_ratio + m_origin;
+}
+
+bool PixelScale::fits(const QSize &server, const QSize &logical) const
+{
+    const qreal slack = m_ratio == 1.0 ? 0.0 : std::max<qreal>(1.0, std::ceil(m_ratio / 2));
+    const auto side = [this, slack](int inServer, int inQt) {
+        return std::abs(inServer - inQt * m_ratio) <= slack;
+    };
+    return side(server.width(), logical.width()) && side(server.height(), logical.height());
 }
 
 QMargins PixelScale::toServer(const QMargins &logical) const

@@ -35,6 +35,13 @@ public:
 
     QSize toServer(const QSize &logical) const;
     QPoint toServer(const QPoint &logical) const;
+
+    // Whether a window of `logical` size in Qt's pixels can be one of `server` size in the
+    // server's: Qt turns a window's geometry into the server's pixels edge by edge, so at a
+    // fractional ratio the same size comes out a pixel apart at two places on the screen, and a
+    // server pixel less than a Qt pixel may leave Qt's size as it was. At 100 % only the same
+    // size will do.
+    bool fits(const QSize &server, const QSize &logical) const;
     QMargins toServer(const QMargins &logical) const;
 
 private:

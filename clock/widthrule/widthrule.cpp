@@ -166,13 +166,10 @@ void WidthRule::apply()
             m_imposed = outer;
         m_askedAt.reset();
     }
-    // What Qt makes of the server's size; at a fractional scale it may be a pixel off the other
-    // way.
-    const QSize clientInQt = scale.toLogical(client);
-    if (clientInQt != m_window->size()) {
+    if (!scale.fits(client, m_window->size())) {
         // Qt has heard of the size, and the widget's resize event, which brings the correction
         // back, is on its way.
-        if (handle->size() == clientInQt)
+        if (scale.fits(client, handle->size()))
             return;
         // The server can be ahead of the events Qt has read: on a busy machine the window
         // manager's configure event may still wait to be read. Asking Qt for the size now would
@@ -193,7 +190,7 @@ void WidthRule::apply()
         if (const auto where = m_native->clientGeometry())
             m_window->setGeometry(scale.toLogical(*where));
         else
-            m_window->resize(clientInQt);
+            m_window->resize(scale.toLogical(client));
         return;
     }
     m_unheardSize.reset();

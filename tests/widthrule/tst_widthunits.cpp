@@ -20,6 +20,8 @@ class TestWidthUnits : public QObject
 private slots:
     void serverPixelsInQt_data();
     void serverPixelsInQt();
+    void qtInStepWithTheServer_data();
+    void qtInStepWithTheServer();
     void settlesAtEveryScale_data();
     void settlesAtEveryScale();
     void boundedByTheScreens_data();
@@ -57,6 +59,39 @@ void TestWidthUnits::serverPixelsInQt()
     QCOMPARE(PixelScale(ratio, screenOrigin).toLogical(server), logical);
 }
 
+void TestWidthUnits::qtInStepWithTheServer_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QSize>("server");
+    QTest::addColumn<QSize>("inQt");
+    QTest::addColumn<bool>("inStep");
+
+    QTest::newRow("100 %, same size") << 1.0 << QSize(436, 526) << QSize(436, 526) << true;
+    // A window manager that granted a pixel less than Qt asked for: Qt kept its own size.
+    QTest::newRow("100 %, a pixel apart") << 1.0 << QSize(436, 525) << QSize(436, 526) << false;
+    // Qt's own window of 526 made 788 server pixels high at 150 %, where 526 x 1.5 is 789.
+    QTest::newRow("150 %, Qt's window at an odd place")
+        << 1.5 << QSize(648, 788) << QSize(432, 526) << true;
+    QTest::newRow("125 %, rounded") << 1.25 << QSize(547, 691) << QSize(438, 553) << true;
+    QTest::newRow("200 %, odd server size") << 2.0 << QSize(811, 1023) << QSize(405, 512) << true;
+    // The sizes of the old fault: the server's pixels taken for Qt's.
+    QTest::newRow("200 %, server pixels taken for Qt's")
+        << 2.0 << QSize(834, 1052) << QSize(834, 1052) << false;
+    QTest::newRow("125 %, two Qt pixels apart")
+        << 1.25 << QSize(547, 691) << QSize(440, 553) << false;
+    QTest::newRow("a size another program asked for")
+        << 1.5 << QSize(65535, 65535) << QSize(432, 526) << false;
+}
+
+void TestWidthUnits::qtInStepWithTheServer()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(QSize, server);
+    QFETCH(QSize, inQt);
+    QFETCH(bool, inStep);
+    QCOMPARE(PixelScale(ratio, QPoint()).fits(server, inQt), inStep);
+}
+
 void TestWidthUnits::settlesAtEveryScale_data()
 {
     QTest::addColumn<qreal>("ratio");
@@ -90,7 +125,7 @@ void TestWidthUnits::settlesAtEveryScale()
     QSize inQt = server * (qreal(1) / ratio);
     int asked = 0;
     for (int look = 0; look < 4; ++look) {
-        QCOMPARE(scale.toLogical(server), inQt);
+        QVERIFY(scale.fits(server, inQt));
         const std::optional<QSize> ruled =
             ruledClientSize(server, frame, boundInServerPixels(unbounded, scale));
         if (!ruled)
