@@ -1,5 +1,6 @@
 #include "shell/processsetup.h"
 
+#include "shell/scalefactors.h"
 #include "shell/shelllog.h"
 
 #include <QByteArray>
@@ -11,6 +12,7 @@
 
 #include <cfenv>
 #include <cstdlib>
+#include <optional>
 
 #if defined(Q_OS_UNIX)
 #include <csignal>
@@ -105,12 +107,34 @@ void choosePlatform()
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
+std::optional<QString> environmentValue(const char *name)
+{
+    if (!qEnvironmentVariableIsSet(name))
+        return std::nullopt;
+    return qEnvironmentVariable(name);
+}
+
+// Qt reads its scale settings as it creates the application object; one it cannot draw at goes
+// before that, with a warning.
+void dropUnusableScaleSettings()
+{
+    const ScaleSettingsVerdict verdict = checkScaleSettings(
+        environmentValue("QT_SCALE_FACTOR"), environmentValue("QT_SCREEN_SCALE_FACTORS"));
+    if (verdict.dropScaleFactor)
+        qunsetenv("QT_SCALE_FACTOR");
+    if (verdict.dropScreenScaleFactors)
+        qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    for (const QString &warning : verdict.warnings)
+        qCWarning(lcShell).noquote() << warning;
+}
+
 } // namespace
 
 void prepareProcess()
 {
     std::fesetround(FE_TONEAREST);
     choosePlatform();
+    dropUnusableScaleSettings();
     // A tick sends the X server a few small rectangles. Through shared memory each one is
     // answered by a completion event that wakes the program a second time every second; sent
     // inline, they cost the server no more.

@@ -4,9 +4,9 @@ namespace orvanta {
 
 // Before the application object exists: the floating-point mode the dial arithmetic relies on,
 // Qt's X11 platform whenever an X display is there (XWayland in a Wayland session) unless
-// QT_QPA_PLATFORM names one, the names that tie the window to its desktop entry, and a message
-// handler that turns Qt's fatal start-up errors (no display) into one line on
-// stderr and exit code 1 instead of an abort.
+// QT_QPA_PLATFORM names one, scale settings Qt cannot draw at dropped with a warning, the names
+// that tie the window to its desktop entry, and a message handler that turns Qt's fatal
+// start-up errors (no display) into one line on stderr and exit code 1 instead of an abort.
 void prepareProcess();
 
 // Once the application object exists: releases Qt's messages held back during its construction,
