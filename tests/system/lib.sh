@@ -25,6 +25,7 @@ SYS_MAIN_PID=""   # the test's own shell (sys_begin)
 SYS_DESK_TO=""    # the pipes to and from it
 SYS_DESK_FROM=""
 DESK_REPLY=""     # what the desk driver answered last
+SYS_AT_END=()     # functions sys_end calls (sys_at_end)
 
 source "$(dirname "${BASH_SOURCE[0]}")/desktops.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/display.sh"
@@ -73,6 +74,8 @@ sys_end() {
         kill -KILL -- "-$pid" 2>/dev/null || kill -KILL "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
+    local undo
+    for undo in "${SYS_AT_END[@]}"; do "$undo" || sys_log "$undo failed at the end of the test"; done
     if [[ $rc -ne 0 || $SYS_FAILURES -ne 0 ]]; then
         if ((SYS_FAILURES)); then
             sys_log "$SYS_NAME: $SYS_FAILURES failed check(s); logs and screenshots kept in $SYS_WORK"
@@ -94,6 +97,11 @@ sys_end() {
     fi
     exit 0
 }
+
+# sys_at_end FUNCTION: calls FUNCTION when the test ends, however it ends, once what it started
+# has been stopped: it puts back what the test changed on a shared session's display, which
+# outlives the test (with a display of the test's own, the display is gone by then).
+sys_at_end() { SYS_AT_END+=("$1"); }
 
 # The trap of a termination signal. A child forked to run a command (a timer's sleep, the clock)
 # that is signalled before it has run it only ends: it is not the test.
