@@ -4,6 +4,7 @@
 #include "shell/failureguard.h"
 #include "shell/indexedbitmap.h"
 #include "shell/nativewindow.h"
+#include "shell/pixelscale.h"
 
 #include <QCloseEvent>
 #include <QEvent>
@@ -333,8 +334,12 @@ void TAboutBox1::awaitFrame()
                 if ((!now.qt.isNull() || now.server) && now != centredFor) {
                     const bool first = !centredFor;
                     centredFor = now;
-                    windowHandle()->setFramePosition(orvanta::centredOrigin(
-                        screen()->geometry(), size().grownBy(now.server.value_or(now.qt))));
+                    // The server's extents are in its pixels, the size in Qt's.
+                    const QMargins frame =
+                        now.server ? orvanta::PixelScale::of(windowHandle()).toLogical(*now.server)
+                                   : now.qt;
+                    windowHandle()->setFramePosition(
+                        orvanta::centredOrigin(screen()->geometry(), size().grownBy(frame)));
                     // Some window managers (fluxbox) drop the stay-on-top state a transient
                     // window is mapped with, yet keep it when asked once the window is theirs.
                     if (first)

@@ -1,6 +1,7 @@
 #include "clock/facepicture.h"
 
 #include "clock/drawing/clockface.h"
+#include "clock/drawing/devicepixels.h"
 #include "clock/drawing/facerenderer.h"
 #include "shell/failureguard.h"
 
@@ -19,7 +20,9 @@ FacePicture::FacePicture(const ClockFace &face, QWidget *parent)
 
 void FacePicture::refreshFace(const QRect &pictureArea)
 {
-    update(m_face.renderer().mapFromPicture(pictureArea, size()));
+    const qreal ratio = devicePixelRatio();
+    update(widgetCover(m_face.renderer().mapFromPicture(pictureArea, deviceSize(size(), ratio)),
+                       ratio));
 }
 
 void FacePicture::paintEvent(QPaintEvent *event)

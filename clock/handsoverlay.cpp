@@ -2,6 +2,7 @@
 
 #include "clock/drawing/backingstorewriter.h"
 #include "clock/drawing/clockface.h"
+#include "clock/drawing/devicepixels.h"
 #include "clock/drawing/facerenderer.h"
 #include "shell/failureguard.h"
 
@@ -26,7 +27,10 @@ HandsOverlay::HandsOverlay(ClockFace &face, QWidget *parent)
 
 void HandsOverlay::setHands(const HandSegments &segments)
 {
-    const QRegion dirty = m_face.moveHands(segments) & rect();
+    // The hands are in the backing store's pixels, which a scaled screen makes smaller than ours.
+    const qreal ratio = devicePixelRatio();
+    const QSize inDevice = deviceSize(size(), ratio);
+    const QRegion dirty = m_face.moveHands(segments) & QRect(QPoint(0, 0), inDevice);
     if (dirty.isEmpty())
         return;
     // This layer's pixels depend on nothing else in the window, so they go straight into the
@@ -35,14 +39,17 @@ void HandsOverlay::setHands(const HandSegments &segments)
     const bool written =
         isVisible() && updatesEnabled()
         && BackingStoreWriter(m_face).write(top->windowHandle(), top->backingStore(),
-                                            mapTo(top, QPoint(0, 0)), size(), dirty);
+                                            mapTo(top, QPoint(0, 0)), inDevice, dirty);
     if (!written)
-        repaint(dirty);
+        repaint(widgetCover(dirty, ratio));
 }
 
 void HandsOverlay::refreshFace(const QRect &pictureArea)
 {
-    update(m_face.renderer().mapFromPicture(pictureArea, size()).intersected(rect()));
+    const qreal ratio = devicePixelRatio();
+    update(
+        widgetCover(m_face.renderer().mapFromPicture(pictureArea, deviceSize(size(), ratio)), ratio)
+        & rect());
 }
 
 void HandsOverlay::paintEvent(QPaintEvent *event)

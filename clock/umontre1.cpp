@@ -3,6 +3,7 @@
 #include "about/uabout1.h"
 #include "clock/date/datewindows.h"
 #include "clock/drawing/clockface.h"
+#include "clock/drawing/devicepixels.h"
 #include "clock/facepicture.h"
 #include "clock/handsoverlay.h"
 #include "clock/widthrule/widthrule.h"
@@ -11,6 +12,8 @@
 #include "shell/failureguard.h"
 #include "shell/indexedbitmap.h"
 #include "shell/nativewindow.h"
+#include "shell/pixelscale.h"
+#include "shell/screenbound.h"
 #include "shell/testhooks.h"
 
 #include <QAction>
@@ -61,6 +64,7 @@ TFmontre1::TFmontre1(Clock clock, const orvanta::WeekdayNames &weekdays)
         QIcon(QPixmap::fromImage(orvanta::readPicture(QStringLiteral(":/clock/icon.bmp")))));
     setCursor(Qt::ArrowCursor);
     resize(orvanta::kDesignClientWidth, orvanta::kDesignClientHeight);
+    orvanta::boundToScreens(this);
 
     m_face = std::make_unique<orvanta::ClockFace>(
         orvanta::readPicture(QStringLiteral(":/clock/face.bmp")));
@@ -208,10 +212,11 @@ void TFmontre1::Toujoursvisible1Click()
     // Some window managers leave Qt with a wrong idea of where the window is; the new window is
     // put where the old one really was.
     const std::optional<QRect> client = m_native->clientGeometry();
+    const orvanta::PixelScale scale = orvanta::PixelScale::of(windowHandle());
     // Changing the flag re-creates the native window, hidden; it comes back where it was.
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     if (client)
-        setGeometry(*client);
+        setGeometry(scale.toLogical(*client));
     show();
     Toujoursvisible1->setText(onTop ? QStringLiteral("Fenêtre normale")
                                     : QStringLiteral("Avant plan"));
@@ -227,12 +232,29 @@ void TFmontre1::Apropos1Click()
 void TFmontre1::FormCreate()
 {
     Geometry = orvanta::designDialGeometry();
+    m_dialSize = QSize(orvanta::kDesignClientWidth, orvanta::kDesignClientHeight);
 }
 
 void TFmontre1::FormResize()
 {
     m_widthRule->schedule();
-    Geometry = orvanta::ScaleDialGeometry(width(), height());
+    // The hands are drawn in the backing store's pixels: on a 200 % desktop the dial is laid out
+    // as in a window of twice the size.
+    m_dialSize = orvanta::deviceSize(size(), devicePixelRatio());
+    Geometry = orvanta::ScaleDialGeometry(m_dialSize.width(), m_dialSize.height());
+}
+
+bool TFmontre1::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    // On a screen of another scale the same size in Qt's pixels is another in the backing
+    // store's, to which the hands of the last tick no longer belong; Qt repaints the window.
+    if (event->type() == QEvent::ScreenChangeInternal
+        && orvanta::deviceSize(size(), devicePixelRatio()) != m_dialSize) {
+        m_face->clearHands();
+        orvanta::guard(this, &TFmontre1::FormResize)();
+    }
+    return handled;
 }
 
 void TFmontre1::moveEvent(QMoveEvent *event)
@@ -266,7 +288,7 @@ void TFmontre1::Timer1Timer()
         orvanta::testhooks::dateWritten(now);
     }
     image1->setHands(orvanta::BuildHandSegments(Geometry, angles));
-    orvanta::testhooks::handsDrawn(image1->size());
+    orvanta::testhooks::handsDrawn(m_dialSize);
     // The hour and the date, not the hands: a jump of whole half-days moves no hand.
     const QTime shown = m_minuteShown.time();
     if (now.date() != m_minuteShown.date() || time.hour() != shown.hour()

@@ -23,9 +23,10 @@ class BackingStoreWriter
 public:
     explicit BackingStoreWriter(const ClockFace &face);
 
-    // Draws `region` of the face stretched to `size`, whose top-left corner lies at `offset` in
-    // `window`, and sends it. False, with nothing drawn, when the store cannot take it this way (a
-    // scaled screen, another pixel format, a window not on screen): the caller repaints instead.
+    // Draws `region` of the face stretched to `size`, both in the window's device pixels, the
+    // face's top-left corner at `offset` (in the widgets' pixels) in `window`, and sends it. False,
+    // with nothing drawn, when the store cannot take it this way (another pixel format, a window
+    // not on screen): the caller repaints instead.
     bool write(QWindow *window, QBackingStore *store, const QPoint &offset, const QSize &size,
                const QRegion &region) const;
 

@@ -1,6 +1,7 @@
 #include "clock/drawing/facerenderer.h"
 
 #include "clock/date/datewindows.h"
+#include "clock/drawing/devicepixels.h"
 #include "clock/drawing/handpaint.h"
 
 #include <QPaintEngine>
@@ -156,26 +157,33 @@ bool FaceRenderer::renderInto(QImage &image, const QPoint &origin, const QSize &
 void FaceRenderer::paint(QPainter &painter, const QSize &size, const QRegion &region,
                          const HandSegments *hands) const
 {
-    // A widget painted on Qt's raster backing store paints into one image, moved by the widget's
-    // place in the window: the pixels go straight there. Anything else (a scaled screen, a grab
-    // into a pixmap) goes through a band of a few rows and the painter.
-    QPaintDevice *device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    // On a scaled screen the painter scales each widget pixel to `ratio` device pixels; the face
+    // and the hands are drawn in the device's pixels, at the device's size.
     const QTransform toDevice = painter.deviceTransform();
-    if (device && device->devType() == QInternal::Image
-        && toDevice.type() <= QTransform::TxTranslate
-        && renderInto(*static_cast<QImage *>(device),
-                      QPoint(qRound(toDevice.dx()), qRound(toDevice.dy())), size, region, hands))
+    const bool uniform = toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0
+                         && toDevice.m11() == toDevice.m22();
+    const qreal ratio = uniform ? toDevice.m11() : 1.0;
+    const QSize inDevice = deviceSize(size, ratio);
+    const QRegion deviceRegion = deviceCover(region, ratio);
+    const QPoint origin(qRound(toDevice.dx()), qRound(toDevice.dy()));
+
+    // A widget painted on Qt's raster backing store paints into one image, moved by the widget's
+    // place in the window: the pixels go straight there. Anything else (a grab into a pixmap, a
+    // rotated painter) goes through a band of a few rows and the painter.
+    QPaintDevice *device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
+    if (uniform && device && device->devType() == QInternal::Image
+        && renderInto(*static_cast<QImage *>(device), origin, inDevice, deviceRegion, hands))
         return;
 
-    if (size.isEmpty())
+    if (inDevice.isEmpty())
         return;
-    mapTo(size);
-    const int rows =
-        int(std::clamp<qsizetype>(kBandBytes / (qsizetype(size.width()) * 4), 1, size.height()));
-    if (m_band.size() != QSize(size.width(), rows))
-        m_band = QImage(size.width(), rows, QImage::Format_RGB32);
-    for (const QRect &area : region) {
-        const QRect clipped = area.intersected(QRect(QPoint(0, 0), size));
+    mapTo(inDevice);
+    const int rows = int(std::clamp<qsizetype>(kBandBytes / (qsizetype(inDevice.width()) * 4), 1,
+                                               inDevice.height()));
+    if (m_band.size() != QSize(inDevice.width(), rows))
+        m_band = QImage(inDevice.width(), rows, QImage::Format_RGB32);
+    for (const QRect &area : deviceRegion) {
+        const QRect clipped = area.intersected(QRect(QPoint(0, 0), inDevice));
         for (int top = clipped.top(); top <= clipped.bottom(); top += rows) {
             // The band's first row shows the face's row `top`; columns keep their x.
             const QRect shown(clipped.left(), top, clipped.width(),
@@ -183,8 +191,10 @@ void FaceRenderer::paint(QPainter &painter, const QSize &size, const QRegion &re
             renderRows(m_band.bits(), m_band.bytesPerLine(), shown);
             if (hands)
                 drawHandSegments(m_band, *hands, shown, QPoint(0, -top));
-            painter.drawImage(shown.topLeft(), m_band,
-                              QRect(QPoint(shown.left(), 0), shown.size()));
+            // Given in the widget's pixels, the target is these very device pixels again.
+            const QRectF target(shown.x() / ratio, shown.y() / ratio, shown.width() / ratio,
+                                shown.height() / ratio);
+            painter.drawImage(target, m_band, QRect(QPoint(shown.left(), 0), shown.size()));
         }
     }
 }

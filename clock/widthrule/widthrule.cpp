@@ -1,8 +1,9 @@
 #include "clock/widthrule/widthrule.h"
 
-#include "clock/dial/dial.h"
+#include "clock/widthrule/ruledsize.h"
 #include "shell/failureguard.h"
 #include "shell/nativewindow.h"
+#include "shell/pixelscale.h"
 #include "shell/testhooks.h"
 
 #include <QEvent>
@@ -113,11 +114,16 @@ void WidthRule::apply()
         return;
     }
 
+    // Everything the rule compares and asks for is in the server's pixels: on a scaled desktop
+    // Qt's are larger, and a size read in one and asked for in the other grows or shrinks the
+    // window at every look.
+    const PixelScale scale = PixelScale::of(handle);
     // The size the window really has: Qt keeps the size it asked for when the window manager's
     // answer changes nothing.
-    const QSize client = m_native->clientSize().value_or(handle->size());
+    const QSize client = m_native->clientSize().value_or(scale.toServer(handle->size()));
     // The visible frame, without the invisible resize borders some window managers add around it.
-    const QMargins frame = m_native->frameExtents().value_or(handle->frameMargins());
+    const QMargins frame =
+        m_native->frameExtents().value_or(scale.toServer(handle->frameMargins()));
     const QSize outer = client.grownBy(frame);
 
     // A window manager maximizing or restoring the window publishes the state, the frame and the
@@ -148,7 +154,7 @@ void WidthRule::apply()
                 return;
             }
             noteAsked(outer, asked->width() + frame.left() + frame.right());
-            m_window->setGeometry(*asked);
+            m_window->setGeometry(scale.toLogical(*asked));
             return;
         }
     }
@@ -160,10 +166,13 @@ void WidthRule::apply()
             m_imposed = outer;
         m_askedAt.reset();
     }
-    if (client != m_window->size()) {
+    // What Qt makes of the server's size; at a fractional scale it may be a pixel off the other
+    // way.
+    const QSize clientInQt = scale.toLogical(client);
+    if (clientInQt != m_window->size()) {
         // Qt has heard of the size, and the widget's resize event, which brings the correction
         // back, is on its way.
-        if (handle->size() == client)
+        if (handle->size() == clientInQt)
             return;
         // The server can be ahead of the events Qt has read: on a busy machine the window
         // manager's configure event may still wait to be read. Asking Qt for the size now would
@@ -182,9 +191,9 @@ void WidthRule::apply()
         // with the size, and its idea of the place may lag behind a move just made (a drag from
         // a left grip): the place sent is the server's, so the window stays where it is.
         if (const auto where = m_native->clientGeometry())
-            m_window->setGeometry(QRect(where->topLeft(), client));
+            m_window->setGeometry(scale.toLogical(*where));
         else
-            m_window->resize(client);
+            m_window->resize(clientInQt);
         return;
     }
     m_unheardSize.reset();
@@ -203,11 +212,13 @@ void WidthRule::apply()
         m_imposed.reset();
     }
 
-    const int width = proportionalWidth(outer.height());
-    if (width == outer.width()) {
+    const std::optional<QSize> ruled =
+        ruledClientSize(client, frame, boundInServerPixels(m_window->maximumSize(), scale));
+    if (!ruled) {
         testhooks::widthRuleRests(outer);
         return;
     }
+    const int width = ruled->width() + frame.left() + frame.right();
     if (pointerBusy())
         return;
     if (m_window->windowState() & Qt::WindowMaximized) {
@@ -215,8 +226,8 @@ void WidthRule::apply()
         // window keeping the maximized left, top and height, and the width follows the height.
         // Where the window is comes from the server: Qt may not have heard of the maximized
         // place yet, and a window manager restoring the window keeps it on the screen.
-        const QPoint clientTopLeft =
-            m_native->clientGeometry().value_or(QRect(handle->position(), client)).topLeft();
+        const std::optional<QRect> where = m_native->clientGeometry();
+        const QPoint clientTopLeft = where ? where->topLeft() : scale.toServer(handle->position());
         const QPoint outerTopLeft = clientTopLeft - QPoint(frame.left(), frame.top());
         const QMargins normal = m_normalFrame;
         const QRect restored(outerTopLeft.x() + normal.left(), outerTopLeft.y() + normal.top(),
@@ -226,16 +237,15 @@ void WidthRule::apply()
         if (m_awaitingAnswer)
             m_restoreAsked = restored;
         m_window->setWindowState(m_window->windowState() & ~Qt::WindowMaximized);
-        m_window->setGeometry(restored);
+        m_window->setGeometry(scale.toLogical(restored));
         return;
     }
     noteAsked(outer, width);
     // The size alone is asked for. Qt would send its idea of the window's position too, and until
     // it has heard of the frame it takes the frame's corner for the client's: the window would
     // move by the frame's height.
-    const QSize asked(std::max(1, width - frame.left() - frame.right()), client.height());
-    if (!m_native->requestClientSize(asked))
-        m_window->resize(asked);
+    if (!m_native->requestClientSize(*ruled))
+        m_window->resize(scale.toLogical(*ruled));
 }
 
 bool WidthRule::pointerBusy()

@@ -3,6 +3,8 @@
 
 #include "clock/drawing/facerenderer.h"
 
+#include "clock/drawing/devicepixels.h"
+
 #include <QPainter>
 #include <QPixmap>
 #include <QRegion>
@@ -55,6 +57,8 @@ private slots:
     void mapFromPictureCoversExactlyItsPixels_data() { sizes_data(); }
     void mapFromPictureCoversExactlyItsPixels();
     void otherPixelFormatsAreRefused();
+    void scaledScreenGetsEveryDevicePixel_data();
+    void scaledScreenGetsEveryDevicePixel();
 };
 
 void TestFaceRenderer::sizes_data()
@@ -122,4 +126,44 @@ void TestFaceRenderer::otherPixelFormatsAreRefused()
 }
 
 QTEST_MAIN(TestFaceRenderer)
+void TestFaceRenderer::scaledScreenGetsEveryDevicePixel_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("125 %") << 1.25 << QSize(33, 27);
+    QTest::newRow("150 %, odd sizes") << 1.5 << QSize(31, 29);
+    QTest::newRow("175 %") << 1.75 << QSize(20, 23);
+    QTest::newRow("200 %") << 2.0 << QSize(25, 30);
+}
+
+void TestFaceRenderer::scaledScreenGetsEveryDevicePixel()
+{
+    // A widget painted on a scaled screen: every pixel of the backing store shows the face as
+    // stretched to the backing store's size, with the hands given in its pixels, through either
+    // way of drawing: no row or column left over between bands, none scaled twice.
+    QFETCH(qreal, ratio);
+    QFETCH(QSize, size);
+    const FaceRenderer renderer(codedPicture());
+    const QSize inDevice = deviceSize(size, ratio);
+    QImage expected(inDevice, QImage::Format_RGB32);
+    QVERIFY(renderer.renderInto(expected, QPoint(0, 0), inDevice, expected.rect(), &kHands));
+
+    QImage store(inDevice, QImage::Format_RGB32);
+    store.setDevicePixelRatio(ratio);
+    store.fill(Qt::magenta);
+    QPixmap grab(inDevice);
+    grab.setDevicePixelRatio(ratio);
+    grab.fill(Qt::magenta);
+    for (QPaintDevice *device :
+         {static_cast<QPaintDevice *>(&store), static_cast<QPaintDevice *>(&grab)}) {
+        QPainter painter(device);
+        renderer.paint(painter, size, QRect(QPoint(0, 0), size), &kHands);
+    }
+    store.setDevicePixelRatio(1);
+    QImage grabbed = grab.toImage().convertToFormat(QImage::Format_RGB32);
+    grabbed.setDevicePixelRatio(1);
+    QCOMPARE(store, expected);
+    QCOMPARE(grabbed, expected);
+}
+
 #include "tst_facerenderer.moc"

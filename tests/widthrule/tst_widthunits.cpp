@@ -1,0 +1,136 @@
+// The width rule on a scaled desktop: the server's pixels turned into Qt's as Qt turns them, and a
+// window that settles at once, whatever the scale, when the rule works in the server's pixels.
+
+#include "clock/dial/dial.h"
+#include "clock/widthrule/ruledsize.h"
+#include "shell/pixelscale.h"
+
+#include <QMargins>
+#include <QRect>
+#include <QSize>
+#include <QTest>
+#include <QWidget>
+
+using namespace orvanta;
+
+class TestWidthUnits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void serverPixelsInQt_data();
+    void serverPixelsInQt();
+    void settlesAtEveryScale_data();
+    void settlesAtEveryScale();
+    void boundedByTheScreens_data();
+    void boundedByTheScreens();
+};
+
+void TestWidthUnits::serverPixelsInQt_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QPoint>("screenOrigin");
+    QTest::addColumn<QRect>("server");
+    QTest::addColumn<QRect>("logical");
+
+    // Each side rounded to the nearest of Qt's pixels: 547 / 1.25 = 437.6, 548 / 1.25 = 438.4.
+    QTest::newRow("100 %") << 1.0 << QPoint() << QRect(10, 20, 547, 691) << QRect(10, 20, 547, 691);
+    QTest::newRow("125 %, rounded up")
+        << 1.25 << QPoint() << QRect(11, 22, 547, 691) << QRect(9, 18, 438, 553);
+    QTest::newRow("125 %, rounded down")
+        << 1.25 << QPoint() << QRect(10, 20, 548, 692) << QRect(8, 16, 438, 554);
+    QTest::newRow("150 %") << 1.5 << QPoint() << QRect(3, 7, 787, 788) << QRect(2, 5, 525, 525);
+    QTest::newRow("200 %, halves away from zero")
+        << 2.0 << QPoint() << QRect(1, 3, 547, 1105) << QRect(1, 2, 274, 553);
+    // A screen's top-left corner is the same point in both: a second screen right of the first.
+    QTest::newRow("200 %, second screen")
+        << 2.0 << QPoint(1280, 0) << QRect(1300, 40, 876, 1106) << QRect(1290, 20, 438, 553);
+    QTest::newRow("50 %") << 0.5 << QPoint() << QRect(5, 6, 219, 276) << QRect(10, 12, 438, 552);
+}
+
+void TestWidthUnits::serverPixelsInQt()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(QPoint, screenOrigin);
+    QFETCH(QRect, server);
+    QFETCH(QRect, logical);
+    QCOMPARE(PixelScale(ratio, screenOrigin).toLogical(server), logical);
+}
+
+void TestWidthUnits::settlesAtEveryScale_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QMargins>("frame");
+    QTest::addColumn<int>("requests");
+
+    // Frames as the window managers drew them on those desktops (left, top, right, bottom).
+    QTest::newRow("100 %") << 1.0 << QMargins(1, 22, 1, 5) << 1;
+    QTest::newRow("125 %") << 1.25 << QMargins(1, 26, 1, 5) << 1;
+    QTest::newRow("150 %") << 1.5 << QMargins(1, 28, 1, 5) << 1;
+    QTest::newRow("175 %") << 1.75 << QMargins(2, 33, 2, 6) << 1;
+    QTest::newRow("200 %") << 2.0 << QMargins(1, 36, 1, 5) << 1;
+    // The design size follows the rule by itself.
+    QTest::newRow("200 %, no frame") << 2.0 << QMargins() << 0;
+    QTest::newRow("50 %") << 0.5 << QMargins(1, 22, 1, 5) << 1;
+}
+
+void TestWidthUnits::settlesAtEveryScale()
+{
+    // The window starts at its design size in Qt's pixels and a window manager grants every
+    // request; Qt then takes the server's size in its own pixels, as QSize's product rounds. The
+    // rule must ask at most once, find Qt in step with the server at every look, and then rest
+    // with the outer width the rule ties to the outer height: no look may ask again.
+    QFETCH(qreal, ratio);
+    QFETCH(QMargins, frame);
+    QFETCH(int, requests);
+    const PixelScale scale(ratio, QPoint());
+    const QSize unbounded(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    // Qt asks for the design size in the server's pixels and takes what the server has back.
+    QSize server = QSize(kDesignClientWidth, kDesignClientHeight) * ratio;
+    QSize inQt = server * (qreal(1) / ratio);
+    int asked = 0;
+    for (int look = 0; look < 4; ++look) {
+        QCOMPARE(scale.toLogical(server), inQt);
+        const std::optional<QSize> ruled =
+            ruledClientSize(server, frame, boundInServerPixels(unbounded, scale));
+        if (!ruled)
+            break;
+        ++asked;
+        server = *ruled;
+        inQt = server * (qreal(1) / ratio);
+    }
+    QCOMPARE(asked, requests);
+    const QSize outer = server.grownBy(frame);
+    QCOMPARE(outer.width(), proportionalWidth(outer.height()));
+}
+
+void TestWidthUnits::boundedByTheScreens_data()
+{
+    QTest::addColumn<qreal>("ratio");
+    QTest::addColumn<QSize>("client");
+    QTest::addColumn<QSize>("ruled");
+
+    const QMargins frame(1, 22, 1, 5);
+    // The desktop is 1280 x 1024 server pixels: 640 x 512 of Qt's at 200 %.
+    QTest::newRow("65535 square, 100 %")
+        << 1.0 << QSize(65533, 65508) << QSize(proportionalWidth(1024 + 27) - 2, 1024);
+    QTest::newRow("65535 square, 200 %")
+        << 2.0 << QSize(65533, 65508) << QSize(proportionalWidth(1024 + 27) - 2, 1024);
+    QTest::newRow("as tall as the screen is still possible")
+        << 1.0 << QSize(300, 1024) << QSize(proportionalWidth(1024 + 27) - 2, 1024);
+    QTest::newRow("ordinary, unbounded")
+        << 1.0 << QSize(300, 500) << QSize(proportionalWidth(527) - 2, 500);
+}
+
+void TestWidthUnits::boundedByTheScreens()
+{
+    QFETCH(qreal, ratio);
+    QFETCH(QSize, client);
+    QFETCH(QSize, ruled);
+    const PixelScale scale(ratio, QPoint());
+    const QSize most = boundInServerPixels(QSize(1280, 1024) * (qreal(1) / ratio), scale);
+    QCOMPARE(ruledClientSize(client, QMargins(1, 22, 1, 5), most), std::optional<QSize>(ruled));
+}
+
+QTEST_APPLESS_MAIN(TestWidthUnits)
+#include "tst_widthunits.moc"
