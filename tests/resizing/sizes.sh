@@ -39,6 +39,7 @@ check_peak() {
 
 wm_start_clock "2026-03-01 10:08:37" "$CLOCK"
 id=$WM_ID
+sys_memory_guard 1500
 read -r _ _ frame_t frame_b <<<"$(sys_frame "$id")"
 
 # case | client size asked for | edges kept (the window manager may move a window that no
@@ -68,7 +69,8 @@ for case in "${CASES[@]}"; do
     wm_resize "$id" "$cw" "$ch" 3 || sys_log "$name: no answer from the window manager within 3 s"
     if ! first=$(sys_settle "$id" 5); then
         sys_fail "$name: the width rule did not settle within 5 s of the request (last: $first)"
-        sys_alive "$SYS_CLOCK_PID" && check_peak "$name"
+        sys_alive "$SYS_CLOCK_PID" || { sys_fail "$name: the clock died$(sys_memory_guarded | sed 's/^/: /')"; break; }
+        check_peak "$name"
         continue
     fi
     # A second reading a second later, counting the configure events in between: neither the
@@ -76,7 +78,7 @@ for case in "${CASES[@]}"; do
     configures=$(wm_configures "$id" 1)
     second=$(sys_outer "$id")
     if ! sys_alive "$SYS_CLOCK_PID"; then
-        sys_fail "$name: the clock died"
+        sys_fail "$name: the clock died$(sys_memory_guarded | sed 's/^/: /')"
         break
     fi
     # Read once a tick has drawn the window at its new size.

@@ -420,6 +420,35 @@ sys_stop_clock() {
     wait "$SYS_CLOCK_PID" 2>/dev/null || true
 }
 
+# sys_memory_guard MB: kills the running clock should its resident memory pass MB, before a clock
+# that allocates a window's worth of gigabytes takes the machine's memory from the tests beside
+# it. A safety net, far above what a test checks; sys_memory_guarded tells whether it struck.
+sys_memory_guard() {
+    local pid=$SYS_CLOCK_PID limit=$(($1 * 1024)) key value
+    rm -f "$SYS_WORK/memory-guard"
+    (
+        while sys_alive "$pid"; do
+            while read -r key value _; do
+                [[ $key == VmRSS: ]] || continue
+                if ((value > limit)); then
+                    echo "$((value / 1024))" >"$SYS_WORK/memory-guard"
+                    kill -KILL "$pid" 2>/dev/null
+                    exit 0
+                fi
+            done <"/proc/$pid/status" 2>/dev/null || true
+            # Polled: the kernel sends no news of a process's memory growing.
+            sleep 0.1
+        done
+    ) </dev/null >/dev/null 2>&1 &
+    SYS_PIDS+=("$!")
+}
+
+# sys_memory_guarded: prints why the clock was killed when sys_memory_guard killed it.
+sys_memory_guarded() {
+    [[ -s $SYS_WORK/memory-guard ]] || return 1
+    echo "killed by the harness at $(<"$SYS_WORK/memory-guard") MB resident"
+}
+
 # Visible windows whose caption matches the extended regular expression, one id a line.
 sys_windows() {
     desk find "name=$1" || true
