@@ -122,7 +122,8 @@ check_face() {
         sys_fail "$name: hands missing in a ${w}x$h client area:$missing ($png)"
     fi
     read -r differing total first <<<"$(desk_print picture-differ "$png" "$FACE" 0 0 $((pw - 1)) $((ph - 1)) "except=$except" fuzz=10)"
-    if ((total > 0 && differing * 50 <= total)); then
+    # Up to a row's worth of pixels, for rounding where the stretch of a picture row lands.
+    if ((total > 0 && differing <= w)); then
         sys_pass "$name: the face fills the ${w}x$h client area ($differing of $total pixels off the dial differ)"
     else
         sys_fail "$name: the ${w}x$h client area is not the face stretched to it: $differing of $total pixels off the dial differ, the first: $first ($png)"
@@ -140,6 +141,8 @@ for case in "${CASES[@]}"; do
         xrdb -global -nocpp -merge <<<"$setting"
     fi
     sys_start_clock_at "2026-03-01 $TIME" "${env[@]}" "$CLOCK"
+    # A window growing without end would take gigabytes.
+    sys_memory_guard 1500
     if ! id=$(sys_wait_window '^Zovodivazora Orvanta$' 20 own); then
         sys_wait_clock_exit 0
         sys_fail "$name: no clock window within 20 s${SYS_CLOCK_RC:+; the clock ended with code $SYS_CLOCK_RC}"
@@ -149,15 +152,16 @@ for case in "${CASES[@]}"; do
     sys_wait_framed "$id" 10 || sys_fail "$name: the window manager did not frame the clock within 10 s"
     shown=$(sys_now)
     if ! outer=$(sys_settle "$id" 5); then
-        sys_fail "$name: the width rule did not settle within 5 s of showing (last: $outer)"
+        sys_fail "$name: the width rule did not settle within 5 s of showing (last: $outer)$(sys_memory_guarded | sed 's/^/; the clock was /')"
         sys_stop_clock
         continue
     fi
     sys_log "$name: settled at $outer $(sys_elapsed "$shown") s after the window was framed"
     if quiet "$name, after showing" 2 "$outer"; then
         follows "$name, after showing" "$outer"
-        # The design height times the scale, or the work area's where the window manager keeps
-        # the window on the screen and it would not fit.
+        # The design height times the scale; where that does not fit, the screen's height for the
+        # client area (no window larger than the screen) or the work area's for the frame (a
+        # window manager that keeps windows on the screen).
         read -r _ ch <<<"$(sys_client_size "$id")"
         read -r _ _ frame_t frame_b <<<"$(sys_frame "$id")"
         want=$(((design_h * percent + 50) / 100))
@@ -166,6 +170,8 @@ for case in "${CASES[@]}"; do
             sys_pass "$name: the client area is $ch high, the design's $design_h times the scale"
         elif ((want + frame_t + frame_b > area_h && oh >= area_h - 2 && oh <= area_h)); then
             sys_pass "$name: the window manager held the window at the work area's height $area_h, short of the design's $design_h times the scale ($want)"
+        elif ((want > screen_h && ch >= screen_h - 2 && ch <= screen_h)); then
+            sys_pass "$name: the client area is held at the screen's height $screen_h, short of the design's $design_h times the scale ($want)"
         else
             sys_fail "$name: the client area is $ch high (outer $outer), expected the design's $design_h times the scale: $want"
         fi
@@ -182,6 +188,11 @@ for case in "${CASES[@]}"; do
         read -r _ ch <<<"$(sys_client_size "$id")"
         if ((ch >= rh - 2 && ch <= rh + 2)); then
             follows "$name, resized to a client height of $rh" "$outer"
+        elif sys_has_state "$id" _NET_WM_STATE_MAXIMIZED_VERT; then
+            # KDE maximizes a window as tall as the work area, and keeps the height of a
+            # maximized window whatever a program asks.
+            sys_log "$name: $SYS_WM keeps the height of the vertically maximized window"
+            follows "$name, resized while vertically maximized" "$outer"
         else
             sys_fail "$name: asked for a client height of $rh, the window settled at $ch (outer $outer)"
         fi
