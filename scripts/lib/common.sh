@@ -8,6 +8,8 @@ BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins qt6-svg-d
 VIRTUAL_DISPLAY_PACKAGES=(xvfb xauth openbox x11-utils imagemagick)
 # For the tests: the above, a fixed wall clock, and tools that drive windows as a user does.
 TEST_PACKAGES=(xdotool wmctrl faketime libfaketime x11-apps tzdata valgrind clang-format git
+    # xrdb, to give a display the resolution a desktop's settings write into its resources.
+    x11-xserver-utils
     # What the packaging tests check the installed files and the Debian package with.
     desktop-file-utils appstream lintian dpkg-dev man-db binutils
     # A Wayland session with XWayland, and Qt's Wayland plugin that the clock must not pick there.

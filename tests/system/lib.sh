@@ -25,6 +25,7 @@ SYS_MAIN_PID=""   # the test's own shell (sys_begin)
 SYS_DESK_TO=""    # the pipes to and from it
 SYS_DESK_FROM=""
 DESK_REPLY=""     # what the desk driver answered last
+SYS_AT_END=()     # functions sys_end calls (sys_at_end)
 
 source "$(dirname "${BASH_SOURCE[0]}")/desktops.sh"
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib/display.sh"
@@ -73,6 +74,8 @@ sys_end() {
         kill -KILL -- "-$pid" 2>/dev/null || kill -KILL "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     done
+    local undo
+    for undo in "${SYS_AT_END[@]}"; do "$undo" || sys_log "$undo failed at the end of the test"; done
     if [[ $rc -ne 0 || $SYS_FAILURES -ne 0 ]]; then
         if ((SYS_FAILURES)); then
             sys_log "$SYS_NAME: $SYS_FAILURES failed check(s); logs and screenshots kept in $SYS_WORK"
@@ -94,6 +97,11 @@ sys_end() {
     fi
     exit 0
 }
+
+# sys_at_end FUNCTION: calls FUNCTION when the test ends, however it ends, once what it started
+# has been stopped: it puts back what the test changed on a shared session's display, which
+# outlives the test (with a display of the test's own, the display is gone by then).
+sys_at_end() { SYS_AT_END+=("$1"); }
 
 # The trap of a termination signal. A child forked to run a command (a timer's sleep, the clock)
 # that is signalled before it has run it only ends: it is not the test.
@@ -410,6 +418,35 @@ sys_stop_clock() {
     [[ -n $SYS_CLOCK_PID ]] || return 0
     kill -KILL "$SYS_CLOCK_PID" 2>/dev/null || true
     wait "$SYS_CLOCK_PID" 2>/dev/null || true
+}
+
+# sys_memory_guard MB: kills the running clock should its resident memory pass MB, before a clock
+# that allocates a window's worth of gigabytes takes the machine's memory from the tests beside
+# it. A safety net, far above what a test checks; sys_memory_guarded tells whether it struck.
+sys_memory_guard() {
+    local pid=$SYS_CLOCK_PID limit=$(($1 * 1024)) key value
+    rm -f "$SYS_WORK/memory-guard"
+    (
+        while sys_alive "$pid"; do
+            while read -r key value _; do
+                [[ $key == VmRSS: ]] || continue
+                if ((value > limit)); then
+                    echo "$((value / 1024))" >"$SYS_WORK/memory-guard"
+                    kill -KILL "$pid" 2>/dev/null
+                    exit 0
+                fi
+            done <"/proc/$pid/status" 2>/dev/null || true
+            # Polled: the kernel sends no news of a process's memory growing.
+            sleep 0.1
+        done
+    ) </dev/null >/dev/null 2>&1 &
+    SYS_PIDS+=("$!")
+}
+
+# sys_memory_guarded: prints why the clock was killed when sys_memory_guard killed it.
+sys_memory_guarded() {
+    [[ -s $SYS_WORK/memory-guard ]] || return 1
+    echo "killed by the harness at $(<"$SYS_WORK/memory-guard") MB resident"
 }
 
 # Visible windows whose caption matches the extended regular expression, one id a line.
