@@ -9,7 +9,10 @@
 #include <QList>
 #include <QSocketNotifier>
 #include <QString>
+#include <QTimer>
 
+#include <atomic>
+#include <cerrno>
 #include <cfenv>
 #include <cstdlib>
 #include <optional>
@@ -67,12 +70,53 @@ void startupMessageHandler(QtMsgType type, const QMessageLogContext &context, co
 }
 
 #if defined(Q_OS_UNIX)
+// Until an event loop can hear the signal pipe (before it runs, or while start-up is blocked in
+// a time zone file that is a fifo or a D-Bus call that never returns), a termination signal ends
+// the process at once: there is nothing to close yet that the system does not.
+std::atomic<bool> g_loopHears = false;
+std::atomic<bool> g_exitAsked = false;
+static_assert(std::atomic<bool>::is_always_lock_free);
 int g_signalPipe[2] = {-1, -1};
+
+// Once the loop hears signals, the clean exit takes milliseconds (about a second under valgrind,
+// its leak check included). A main thread still busy five times that long is blocked (on an X
+// server that stopped answering, say): the alarm ends it. A second signal ends it at once, but a
+// session logging out sends only one.
+constexpr unsigned kCleanExitSeconds = 5;
 
 extern "C" void onTerminationSignal(int)
 {
+    const int savedErrno = errno;
+    if (!g_loopHears.load() || g_exitAsked.exchange(true))
+        ::_exit(0);
     const char byte = 1;
     [[maybe_unused]] const auto written = ::write(g_signalPipe[1], &byte, 1);
+    ::alarm(kCleanExitSeconds);
+    errno = savedErrno;
+}
+
+extern "C" void onCleanExitOverdue(int)
+{
+    ::_exit(0);
+}
+
+void endOnTerminationSignals()
+{
+    struct sigaction action = {};
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    action.sa_handler = onTerminationSignal;
+    sigset_t ours;
+    sigemptyset(&ours);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        ::sigaction(signal, &action, nullptr);
+        sigaddset(&ours, signal);
+    }
+    action.sa_handler = onCleanExitOverdue;
+    ::sigaction(SIGALRM, &action, nullptr);
+    sigaddset(&ours, SIGALRM);
+    // A mask inherited from the parent would leave them pending for ever.
+    ::sigprocmask(SIG_UNBLOCK, &ours, nullptr);
 }
 
 void watchTerminationSignals()
@@ -88,13 +132,10 @@ void watchTerminationSignals()
         // Leaves every running event loop, an error box's included; nothing is shown.
         QCoreApplication::exit(0);
     });
-
-    struct sigaction action = {};
-    action.sa_handler = onTerminationSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
-        ::sigaction(signal, &action, nullptr);
+    // A zero-time timer fires once an event loop dispatches; when the last one is left, nothing
+    // reads the pipe any more.
+    QTimer::singleShot(0, qApp, [] { g_loopHears = true; });
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { g_loopHears = false; });
 }
 #endif
 
@@ -132,6 +173,9 @@ void dropUnusableScaleSettings()
 
 void prepareProcess()
 {
+#if defined(Q_OS_UNIX)
+    endOnTerminationSignals();
+#endif
     std::fesetround(FE_TONEAREST);
     choosePlatform();
     dropUnusableScaleSettings();
