@@ -14,7 +14,8 @@ int main(int argc, char *argv[])
     // The command line is ignored, Qt's own options included.
     int programNameOnly = std::min(argc, 1);
     QApplication app(programNameOnly, argv);
-    orvanta::startApplicationShell();
+    if (!orvanta::startApplicationShell())
+        return 1;
 
     std::unique_ptr<TFmontre1> window;
     try {

@@ -15,13 +15,23 @@
 #include <cerrno>
 #include <cfenv>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
+#include <utility>
 
 #if defined(Q_OS_UNIX)
 #include <csignal>
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#endif
+#if defined(ORVANTA_HAVE_XCB)
+#include <xcb/xcb.h>
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
 #endif
 
 namespace orvanta {
@@ -31,7 +41,8 @@ namespace {
 struct HeldMessage
 {
     QtMsgType type;
-    QByteArray category;
+    // Messages without a category (qErrnoWarning's) are printed without one.
+    std::optional<QByteArray> category;
     QString text;
 };
 
@@ -39,34 +50,197 @@ QtMessageHandler g_previousHandler = nullptr;
 bool g_holdingMessages = false;
 QList<HeldMessage> g_heldMessages;
 
+// One line under the shell's category. Qt passes no message raised inside a handler on to the
+// handlers, so it goes straight to the next handler.
+void sayCannotOpenDisplay(const QString &cause)
+{
+    if (g_previousHandler && lcShell().isCriticalEnabled()) {
+        const QMessageLogContext shell(nullptr, 0, nullptr, lcShell().categoryName());
+        g_previousHandler(QtCriticalMsg, shell,
+                          QStringLiteral("cannot open the display: %1").arg(cause.trimmed()));
+    }
+    std::fflush(stderr);
+}
+
+#if defined(Q_OS_UNIX)
+// What the libraries under Qt write straight to stderr while the platform starts (libxcb writes
+// the X server's refusal there, unasked), kept in memory: a failing start then says one line, and
+// a good one passes it on unchanged.
+struct HeldStderr
+{
+    int real = -1;
+    int held = -1;
+};
+HeldStderr g_heldStderr;
+
+void holdStderr()
+{
+    std::fflush(stderr);
+    const int real = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (real < 0)
+        return;
+    const int held = ::memfd_create("orvanta-stderr", MFD_CLOEXEC);
+    if (held < 0 || ::dup2(held, STDERR_FILENO) < 0) {
+        if (held >= 0)
+            ::close(held);
+        ::close(real);
+        return;
+    }
+#if defined(__SANITIZE_ADDRESS__)
+    // A sanitizer's report in the meantime must not stay in memory with the process it ended.
+    __sanitizer_set_report_fd(reinterpret_cast<void *>(static_cast<intptr_t>(real)));
+#endif
+    g_heldStderr = {real, held};
+}
+
+QByteArray releaseStderr()
+{
+    const HeldStderr h = std::exchange(g_heldStderr, {});
+    if (h.real < 0)
+        return {};
+    std::fflush(stderr);
+    ::dup2(h.real, STDERR_FILENO);
+    ::close(h.real);
+#if defined(__SANITIZE_ADDRESS__)
+    __sanitizer_set_report_fd(reinterpret_cast<void *>(static_cast<intptr_t>(STDERR_FILENO)));
+#endif
+    QByteArray text;
+    char buffer[4096];
+    for (off_t at = 0;;) {
+        const ssize_t n = ::pread(h.held, buffer, sizeof buffer, at);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buffer, n);
+        at += n;
+    }
+    ::close(h.held);
+    return text;
+}
+
+void passOnToStderr(const QByteArray &text)
+{
+    for (qsizetype done = 0; done < text.size();) {
+        const ssize_t n =
+            ::write(STDERR_FILENO, text.constData() + done, size_t(text.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        done += n;
+    }
+}
+
+// Qt's X11 platform with its libraries maps about 7 MB; a process that cannot have 16 MB more
+// could not load it. The system's words for it, when that is so.
+std::optional<QString> memoryShortage()
+{
+    constexpr size_t kPlatformNeeds = size_t(16) << 20;
+    void *room =
+        ::mmap(nullptr, kPlatformNeeds, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (room != MAP_FAILED) {
+        ::munmap(room, kPlatformNeeds);
+        return std::nullopt;
+    }
+    QString why = QString::fromLocal8Bit(std::strerror(errno));
+    rlimit limit = {};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        why += QStringLiteral(" (the address space is limited to %1 MB)")
+                   .arg(quint64(limit.rlim_cur) >> 20);
+    return why;
+}
+#else
+void holdStderr() {}
+QByteArray releaseStderr()
+{
+    return {};
+}
+void passOnToStderr(const QByteArray &) {}
+std::optional<QString> memoryShortage()
+{
+    return std::nullopt;
+}
+#endif
+
+// The reason the X server of DISPLAY gives for refusing a connection (a wrong or missing
+// XAUTHORITY), which libxcb writes to stderr and does not return: a connection of our own, tried
+// with stderr held.
+std::optional<QString> xServerRefusal()
+{
+#if defined(ORVANTA_HAVE_XCB)
+    holdStderr();
+    xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
+    const bool failed = xcb_connection_has_error(connection) != 0;
+    xcb_disconnect(connection);
+    const QString said = QString::fromLocal8Bit(releaseStderr()).simplified();
+    if (failed && !said.isEmpty())
+        return said;
+#endif
+    return std::nullopt;
+}
+
+bool heldFrom(const char *category, QLatin1String word)
+{
+    for (const HeldMessage &m : std::as_const(g_heldMessages)) {
+        if (m.category == category && m.text.contains(word, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// Why Qt's platform did not start, from what the system says and what Qt warned before its
+// fatal error, whose own text runs over many lines.
+QString startFailureCause(const QString &fatalText)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
+    if (const auto why = memoryShortage())
+        return QStringLiteral("not enough memory for Qt's platform plugin: %1").arg(*why);
+    if (heldFrom("qt.qpa.xcb", QLatin1String("connect"))) {
+        if (const auto why = xServerRefusal()) {
+            return QStringLiteral("the X server of %1 refused the connection: %2")
+                .arg(qEnvironmentVariable("DISPLAY"), *why);
+        }
+    }
+    QString cause = fatalText.section(u'\n', 0, 0);
+    for (const HeldMessage &m : std::as_const(g_heldMessages)) {
+        if (m.text.contains(QLatin1String("display"), Qt::CaseInsensitive))
+            cause = m.text.section(u'\n', 0, 0);
+    }
+    return cause;
+}
+
 void startupMessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     if (type == QtFatalMsg && g_holdingMessages) {
-        // Qt's own text runs over many lines; the warning that came before it names the cause.
-        QString cause = text.section(u'\n', 0, 0);
-        for (const HeldMessage &m : std::as_const(g_heldMessages)) {
-            if (m.text.contains(QLatin1String("display"), Qt::CaseInsensitive))
-                cause = m.text.section(u'\n', 0, 0);
-        }
-        if (qEnvironmentVariableIsEmpty("DISPLAY")
-            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-            cause = QStringLiteral("neither DISPLAY nor WAYLAND_DISPLAY is set");
-        // Qt passes no message raised inside a handler on to the handlers, so this one goes
-        // straight to the next handler, under the shell's category.
-        if (g_previousHandler && lcShell().isCriticalEnabled()) {
-            const QMessageLogContext shell(nullptr, 0, nullptr, lcShell().categoryName());
-            g_previousHandler(QtCriticalMsg, shell,
-                              QStringLiteral("cannot open the display: %1").arg(cause.trimmed()));
-        }
-        std::fflush(stderr);
+        releaseStderr();
+        sayCannotOpenDisplay(startFailureCause(text));
         std::_Exit(1);
     }
     if (g_holdingMessages) {
-        g_heldMessages.append({type, QByteArray(context.category), text});
+        g_heldMessages.append(
+            {type, context.category ? std::optional(QByteArray(context.category)) : std::nullopt,
+             text});
         return;
     }
     if (g_previousHandler)
         g_previousHandler(type, context, text);
+}
+
+// A platform without a screen (linuxfb with no framebuffer) starts, and Qt aborts at the first
+// window. What it warned of while starting names the cause.
+QString noScreenCause()
+{
+    QString cause =
+        QStringLiteral("the %1 platform has no screen").arg(QGuiApplication::platformName());
+    for (const HeldMessage &m : std::as_const(g_heldMessages)) {
+        for (const char *word : {"screen", "framebuffer", "display"}) {
+            if (m.text.contains(QLatin1String(word), Qt::CaseInsensitive))
+                return cause + QStringLiteral(": ") + m.text.section(u'\n', 0, 0);
+        }
+    }
+    return cause;
 }
 
 #if defined(Q_OS_UNIX)
@@ -191,18 +365,27 @@ void prepareProcess()
     QGuiApplication::setDesktopFileName(QStringLiteral("example.vudido.Orvanta"));
     g_previousHandler = qInstallMessageHandler(startupMessageHandler);
     g_holdingMessages = true;
+    holdStderr();
 }
 
-void startApplicationShell()
+bool startApplicationShell()
 {
+    const QByteArray libraries = releaseStderr();
+    if (!QGuiApplication::primaryScreen()) {
+        sayCannotOpenDisplay(noScreenCause());
+        return false;
+    }
+    passOnToStderr(libraries);
     g_holdingMessages = false;
     const QList<HeldMessage> held = std::exchange(g_heldMessages, {});
-    for (const HeldMessage &m : held)
-        startupMessageHandler(
-            m.type, QMessageLogContext(nullptr, 0, nullptr, m.category.constData()), m.text);
+    for (const HeldMessage &m : held) {
+        const char *category = m.category ? m.category->constData() : nullptr;
+        startupMessageHandler(m.type, QMessageLogContext(nullptr, 0, nullptr, category), m.text);
+    }
 #if defined(Q_OS_UNIX)
     watchTerminationSignals();
 #endif
+    return true;
 }
 
 } // namespace orvanta
