@@ -11,6 +11,8 @@ readonly CLOCK=$1
 sys_begin scale 120
 sys_start_display
 read -r design_w design_h _ <<<"$(sys_dial --design)"
+read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
+[[ -n $screen_h ]] || sys_die "cannot read the screen's size from xdpyinfo"
 
 # QT_SCALE_FACTOR | QT_SCREEN_SCALE_FACTORS ("-": not set) | the variable warned of (none: "-") |
 # the scale the window is made at
@@ -43,14 +45,17 @@ for case in "${CASES[@]}"; do
         continue
     fi
     created=$(sys_created_size "$id") || created="unknown"
-    expected="$((design_w * scale)) $((design_h * scale))"
+    # No larger than the screens, which on this display hold 1024 server pixels' height.
+    expected_w=$((design_w * scale)) expected_h=$((design_h * scale))
+    ((expected_w <= screen_w)) || expected_w=$screen_w
+    ((expected_h <= screen_h)) || expected_h=$screen_h
+    expected="$expected_w $expected_h"
     if [[ $created == "$expected" ]]; then
         sys_pass "$name: the window is made at $created, scale $scale"
     else
         sys_fail "$name: the window is made at $created, expected $expected (scale $scale)"
     fi
-    # At scale 1 the clock runs as usual. A scaled window is not looked at further, and goes at
-    # once: the width rule takes the server's sizes for its own and grows it at every turn.
+    # At scale 1 the clock runs as usual; scaled windows are the scaled-desktop test's to look at.
     if ((scale == 1)); then
         desk wait-pixels "$id" "$SYS_WORK/hands.png" 5 dial:60 40 0 0 0 255 255 0 ||
             sys_fail "$name: no hands drawn within 5 s ($SYS_WORK/hands.png)"
