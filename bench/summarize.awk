@@ -185,8 +185,11 @@ END {
         printf "%-28s %-16s %-16s %s\n", "figure (mean ±sd)", "ours", "ours-scale2", "ours-scale2/ours (min-max)"
         split("cpu xcpu tot wake csw rss anon startcpu frame afterframe", sm, " ")
         split("CPU, program (ms/s)|CPU, X server (ms/s)|CPU, program + X (ms/s)|wake-ups (/s)|context switches (/s)|resident memory (MB)|  of which anonymous (MB)|start-up CPU (ms)|first frame (ms)|hands after frame (ms)", sl, "|")
+        # The hands first come with the first tick, so that delay goes with where in the second each
+        # run started: a ratio of two runs' delays says nothing.
         for (m = 1; m <= 10; m++)
-            printf "%-28s %-16s %-16s %s\n", sl[m], cell("ours", sm[m]), cell("ours-scale2", sm[m]), rcell("ours-scale2", "ours", sm[m])
+            printf "%-28s %-16s %-16s %s\n", sl[m], cell("ours", sm[m]), cell("ours-scale2", sm[m]),
+                sm[m] == "afterframe" ? "-" : rcell("ours-scale2", "ours", sm[m])
     }
     if (("ours-scale2_cg_plain_n" in cg) && ("ours_cg_plain_n" in cg)) {
         split("plain minute", ck, " ")
