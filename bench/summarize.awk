@@ -116,6 +116,7 @@ FILENAME ~ /runs\.kv$/ {
     if (num(rec["hands"]) && num(rec["frame"])) add(prog, "afterframe", r, rec["hands"] - rec["frame"])
     add(prog, "startcpu", r, rec["startcpu"])
     if (prog == "ours" && rec["rc"] != "0") badrc = badrc " round " r ": " rec["rc"]
+    if (prog == "ours-scale2" && rec["rc"] != "0") badrc = badrc " round " r " at scale 2: " rec["rc"]
     # Wake-ups per thread, summed by thread name over the rounds.
     nt = split(rec["threads"], t, ",")
     for (i = 1; i <= nt; i++) {
@@ -134,8 +135,8 @@ FILENAME ~ /callgrind\.kv$/ {
 }
 
 END {
-    printf "Clock benchmark: %d rounds of %s s measured after %s s of start-up, client %s, Xvfb 1280x1024x24 + openbox\n",
-        rounds, setup["period"], setup["warmup"], setup["client"]
+    printf "Clock benchmark: %d rounds of %s s measured after %s s of start-up, client %s, Xvfb %sx24 + openbox\n",
+        rounds, setup["period"], setup["warmup"], setup["client"], setup["screen"]
     printf "%s CPUs, load average %s before, %s after (other work on the machine shows in the spread)\n",
         setup["cpus"], setup["load_before"], setup["load_after"]
     printf "clock: %s\n\n", setup["clock"]
@@ -156,7 +157,7 @@ END {
     row("window manager CPU (ms/s)", "wm", "", "")
 
     printf "\nWake-ups by thread (/s, mean of the rounds; xN: N threads of that name):\n"
-    nprogs = split("ours xclock bareqt ours-a11y", progs, " ")
+    nprogs = split("ours xclock bareqt ours-a11y ours-scale2", progs, " ")
     for (k = 1; k <= nprogs; k++) {
         prog = progs[k]
         if (!truns[prog]) continue
@@ -167,7 +168,7 @@ END {
             dn = names[i]; gsub(/_/, " ", dn)
             line = line sprintf("%s%s %.2f", (line == "" ? "" : ", "), dn (c > 1.01 ? sprintf(" x%.0f", c) : ""), twake[prog, names[i]] / truns[prog])
         }
-        printf "  %-7s %s\n", prog, line
+        printf "  %-11s %s\n", prog, line
     }
     if (truns["ours-a11y"]) {
         printf "\nWith a screen reader announced (ours-a11y: the same clock on a session bus whose accessibility bus\n"
@@ -178,6 +179,33 @@ END {
         for (m = 1; m <= 7; m++)
             printf "%-28s %-16s %-16s %s\n", al[m], cell("ours", am[m]), cell("ours-a11y", am[m]), rcell("ours-a11y", "ours", am[m])
     }
+    if (truns["ours-scale2"]) {
+        printf "\nAt scale 2 (ours-scale2: the same clock with QT_SCALE_FACTOR=2, client %s in the server's pixels,\n", setup["client_scale2"]
+        printf "the face and hands drawn in as many device pixels):\n"
+        printf "%-28s %-16s %-16s %s\n", "figure (mean ±sd)", "ours", "ours-scale2", "ours-scale2/ours (min-max)"
+        split("cpu xcpu tot wake csw rss anon startcpu frame afterframe", sm, " ")
+        split("CPU, program (ms/s)|CPU, X server (ms/s)|CPU, program + X (ms/s)|wake-ups (/s)|context switches (/s)|resident memory (MB)|  of which anonymous (MB)|start-up CPU (ms)|first frame (ms)|hands after frame (ms)", sl, "|")
+        # The hands first come with the first tick, so that delay goes with where in the second each
+        # run started: a ratio of two runs' delays says nothing.
+        for (m = 1; m <= 10; m++)
+            printf "%-28s %-16s %-16s %s\n", sl[m], cell("ours", sm[m]), cell("ours-scale2", sm[m]),
+                sm[m] == "afterframe" ? "-" : rcell("ours-scale2", "ours", sm[m])
+    }
+    if (("ours-scale2_cg_plain_n" in cg) && ("ours_cg_plain_n" in cg)) {
+        split("plain minute", ck, " ")
+        split("instructions, plain tick|instructions, minute tick", cl, "|")
+        for (m = 1; m <= 2; m++) {
+            a = cg["ours_cg_" ck[m] "_median"]; b = cg["ours-scale2_cg_" ck[m] "_median"]
+            printf "%-28s %-16s %-16s %s\n", cl[m], ir(a), ir(b), (num(a) && num(b) && a + 0 > 0) ? sprintf("%.2f", b / a) : "-"
+            if (num(a) && num(b) && a + 0 > 0) kv("ratio_cg_scale2_" ck[m], sprintf("%.4g", b / a))
+        }
+    }
+    # Plain ticks repainted through Qt's paint cycle because the backing store did not take them.
+    split("ours ours-scale2", rp, " ")
+    for (k = 1; k <= 2; k++)
+        if ((rp[k] "_cg_plain_repainted" in cg) && cg[rp[k] "_cg_plain_repainted"] + 0 > 0)
+            printf "Note: %s of the %s plain ticks of %s under callgrind went through Qt's paint cycle (HandsOverlay::paintEvent)\n",
+                cg[rp[k] "_cg_plain_repainted"], cg[rp[k] "_cg_plain_n"], rp[k]
     if (badrc != "") printf "\nNote: the clock did not exit with 0 on SIGTERM (%s)\n", substr(badrc, 2)
 
     if (("ours_cg_plain_n" in cg) || ("xclock_cg_tick_n" in cg)) {
@@ -218,6 +246,7 @@ END {
         for (m = 1; m <= 14; m++) kvstats(progs[k], metrics[m])
     for (m = 1; m <= 14; m++) kvratio("ours", "xclock", metrics[m])
     for (m = 1; m <= 14; m++) kvratio("ours-a11y", "ours", metrics[m])
+    for (m = 1; m <= 14; m++) kvratio("ours-scale2", "ours", metrics[m])
     kvratio("ours", "bareqt", "rss")
     for (k in cg) kv(k, cg[k])
     printf "%s", summary > (out "/summary.kv")

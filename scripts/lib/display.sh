@@ -2,10 +2,10 @@
 # (tests/system/lib.sh) start one: Xvfb on a display number of its own choosing, known to be ready
 # when it says which number it took.
 
-# display_xvfb LOG [XVFB_OPTION...]: starts Xvfb (1280 x 1024, 24 bits, no TCP) in a process group
-# of its own, its output in LOG, and waits until it takes connections. Sets and exports DISPLAY,
-# and sets DISPLAY_PID to its process. Fails, with nothing left running, when it did not start
-# within 15 s.
+# display_xvfb LOG [XVFB_OPTION...]: starts Xvfb (DISPLAY_SIZE pixels, 1280x1024 when unset; 24
+# bits, no TCP) in a process group of its own, its output in LOG, and waits until it takes
+# connections. Sets and exports DISPLAY, and sets DISPLAY_PID to its process. Fails, with nothing
+# left running, when it did not start within 15 s.
 display_xvfb() {
     local log=$1 fifo number=""
     shift
@@ -13,7 +13,7 @@ display_xvfb() {
     # Xvfb that dies first closes the pipe instead.
     fifo=$(mktemp -u "${TMPDIR:-/tmp}/orvanta-display.XXXXXX")
     mkfifo -m 600 "$fifo" || return 1
-    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp "$@" 3>"$fifo" >"$log" 2>&1 &
+    setsid Xvfb -displayfd 3 -screen 0 "${DISPLAY_SIZE:-1280x1024}x24" -nolisten tcp "$@" 3>"$fifo" >"$log" 2>&1 &
     DISPLAY_PID=$!
     IFS= read -r -t 15 number <"$fifo" || true
     rm -f "$fifo"
