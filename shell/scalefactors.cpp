@@ -14,11 +14,11 @@ constexpr auto kScreenScaleFactors = "QT_SCREEN_SCALE_FACTORS";
 
 // A factor the clock can be drawn at, read as Qt reads it (surrounding spaces allowed, "nan" and
 // "inf" taken for numbers, which is why they are checked for).
-std::optional<double> usableFactor(QStringView text)
+std::optional<double> usableFactor(QStringView text, double least)
 {
     bool ok = false;
     const double factor = text.toDouble(&ok);
-    if (!ok || !std::isfinite(factor) || factor < kMinimumScale || factor > kMaximumScale)
+    if (!ok || !std::isfinite(factor) || factor < least || factor > kMaximumScale)
         return std::nullopt;
     return factor;
 }
@@ -45,9 +45,9 @@ QString shown(const QString &value)
     return u'"' + text + u'"';
 }
 
-QString range()
+QString range(double least)
 {
-    return QStringLiteral("%1 to %2").arg(kMinimumScale).arg(kMaximumScale);
+    return QStringLiteral("%1 to %2").arg(least).arg(kMaximumScale);
 }
 
 } // namespace
@@ -59,12 +59,13 @@ ScaleSettingsVerdict checkScaleSettings(const std::optional<QString> &scaleFacto
 
     double global = 1;
     if (scaleFactor && !blank(*scaleFactor)) {
-        if (const auto factor = usableFactor(*scaleFactor)) {
+        if (const auto factor = usableFactor(*scaleFactor, kMinimumScale)) {
             global = *factor;
         } else {
             verdict.dropScaleFactor = true;
             verdict.warnings << QStringLiteral("%1=%2 ignored: a scale factor is a number from %3")
-                                    .arg(QLatin1String(kScaleFactor), shown(*scaleFactor), range());
+                                    .arg(QLatin1String(kScaleFactor), shown(*scaleFactor),
+                                         range(kMinimumScale));
         }
     }
 
@@ -76,13 +77,13 @@ ScaleSettingsVerdict checkScaleSettings(const std::optional<QString> &scaleFacto
         if (blank(entry))
             continue;
         const QStringView text = entry.mid(entry.lastIndexOf(u'=') + 1);
-        const auto factor = usableFactor(text);
+        const auto factor = usableFactor(text, kMinimumScreenScale);
         if (!factor) {
             verdict.dropScreenScaleFactors = true;
             verdict.warnings << QStringLiteral("%1=%2 ignored: %3 is not a number from %4")
                                     .arg(QLatin1String(kScreenScaleFactors),
                                          shown(*screenScaleFactors), shown(text.toString()),
-                                         range());
+                                         range(kMinimumScreenScale));
             return verdict;
         }
         largest = std::max(largest, *factor);

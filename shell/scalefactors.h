@@ -8,12 +8,16 @@
 namespace orvanta {
 
 // The scales the clock accepts from QT_SCALE_FACTOR and QT_SCREEN_SCALE_FACTORS, each on its own
-// and multiplied together. At a quarter the face is still a recognisable 104 x 132 pixels; eight
-// times covers the densest screens sold (desktops offer up to 4 or 5) and keeps the window's
-// backing store to tens of megabytes. Outside, a value is a mistake: Qt takes 0 or nan as they
-// come and the window geometry overflows, and a factor of 1000 asks for a window the X server
-// cannot draw.
-inline constexpr double kMinimumScale = 0.25;
+// and multiplied together. Eight times covers the densest screens sold (desktops offer up to 4 or
+// 5) and keeps the window's backing store to tens of megabytes. Below 1 Qt shrinks the windows but
+// its painters still draw a widget pixel to at least a device pixel, so every widget but the
+// face, the menu and the about box among them, would show cut to a corner: QT_SCALE_FACTOR must
+// be 1 or more. Qt raises a screen's factor below 1 to 1 itself, so those are taken down to a
+// quarter, as a mistaken but harmless value. Outside, a value is a mistake: Qt takes 0 or nan as
+// they come and the window geometry overflows, and a factor of 1000 asks for a window the X
+// server cannot draw.
+inline constexpr double kMinimumScale = 1.0;
+inline constexpr double kMinimumScreenScale = 0.25;
 inline constexpr double kMaximumScale = 8.0;
 
 // Which of Qt's two scale settings, as read from the environment (nullopt when unset), the

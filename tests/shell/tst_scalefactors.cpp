@@ -44,11 +44,12 @@ private slots:
         QTest::newRow("blank") << ""
                                << " " << false << false << QStringList();
 
-        for (const char *good : {"1", "2", " 2 ", "+1.5", ".5", "0.25", "8"})
+        for (const char *good : {"1", "2", " 2 ", "+1.5", "1.25", "8"})
             QTest::addRow("scale %s", good) << good << unset << false << false << QStringList();
-        // Numbers Qt takes as they come, and text it ignores without a word.
-        for (const char *bad : {"0", "-0", "-1", "nan", "inf", "-inf", "1e308", "1000", "0.2499",
-                                "8.001", "1e400", "2,5", "0x2", "garbage text"}) {
+        // Numbers Qt takes as they come, text it ignores without a word, and scales below 1,
+        // at which Qt's painters cut every widget to a corner.
+        for (const char *bad : {"0", "-0", "-1", "nan", "inf", "-inf", "1e308", "1000", "0.5",
+                                "0.999", "8.001", "1e400", "2,5", "0x2", "garbage text"}) {
             QTest::addRow("scale %s", bad)
                 << bad << unset << true << false << warnsOf("QT_SCALE_FACTOR", bad);
         }
