@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstddef>
 #include <cstdlib>
@@ -281,10 +282,24 @@ bool NativeWindow::nativeEventFilter(const QByteArray &eventType, void *message,
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     // The top bit marks events another client sent, as window managers answer refused requests.
     switch (event->response_type & 0x7f) {
-    case XCB_CONFIGURE_NOTIFY:
-        if (reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window == id)
-            emit changed();
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto *configure = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+        if (configure->window != id)
+            break;
+        emit changed();
+        // Some window managers grant another program's request for any size, past the window's
+        // bound too. Qt would follow it, and its backing store with it, to gigabytes; it does
+        // not hear of such a size, and the width rule asks for one within the bound. The slack
+        // leaves the bound itself, which Qt and the window manager may round a pixel or two
+        // otherwise at a fractional scale, to Qt.
+        const qreal ratio = m_window->devicePixelRatio();
+        const QSize most = m_window->maximumSize() * ratio;
+        const int slack = 2 + int(std::ceil(ratio));
+        if (configure->width > qint64(most.width()) + slack
+            || configure->height > qint64(most.height()) + slack)
+            return true;
         break;
+    }
     case XCB_REPARENT_NOTIFY:
         if (reinterpret_cast<const xcb_reparent_notify_event_t *>(event)->window == id)
             emit changed();
