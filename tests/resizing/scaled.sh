@@ -2,8 +2,8 @@
 # desktops' settings write it) or a scale factor in the clock's environment makes Qt draw with a
 # device pixel ratio other than 1. The width rule works in the server's pixels all the same: the
 # window settles at once and keeps one size, the outer width follows the outer height, the window
-# starts at the design size times the scale (as far as a window manager that keeps windows on the
-# screen lets it), the face fills the client area with the hands where the dial arithmetic puts
+# starts at the design size times the scale (no taller than the screen, or than the work area
+# where the window manager keeps windows on the screen), the face fills the client area with the hands where the dial arithmetic puts
 # them for its size in server pixels, a resize settles, and the clock closes with exit code 0.
 #
 # usage: scaled.sh ORVANTA DIALPROBE
@@ -11,7 +11,8 @@
 source "$(dirname "$0")/../system/lib.sh"
 source "$(dirname "$0")/wm.sh"
 readonly CLOCK=$1 PROBE=$2
-readonly FACE=$(cd "$(dirname "$0")/../../clock/artwork" && pwd)/face.bmp
+FACE=$(cd "$(dirname "$0")/../../clock/artwork" && pwd)/face.bmp
+readonly FACE
 readonly TIME="10:08:28"
 sys_begin scaled 150
 command -v xrdb >/dev/null || sys_die "xrdb is not installed (scripts/run-tests installs it)"
@@ -43,7 +44,7 @@ resources_back() {
 sys_at_end resources_back
 
 read -r _ design_h pw ph <<<"$(sys_dial --design)"
-read -r screen_w screen_h <<<"$(sys_screen)"
+read -r _ screen_h <<<"$(sys_screen)"
 # The work area, where a window manager that keeps windows on the screen holds them.
 desk cardinals "$(desk_print root)" _NET_WORKAREA || true
 read -r _ _ _ area_h _ <<<"$DESK_REPLY"
@@ -57,8 +58,8 @@ except=$("$PROBE" ${TIME//:/ } "$pw" "$ph" | awk '
                                     y0 = $(i + 1) < y0 ? $(i + 1) : y0; y1 = $(i + 1) > y1 ? $(i + 1) : y1 } }
     END { printf "%d,%d,%d,%d\n", x0 - 8, y0 - 8, x1 + 8, y1 + 8 }')
 
-# follows NAME "L T W H": the outer width is the rule's for the outer height. The clock can only
-# ask for a width in its own pixels where Qt scales: a pixel or two either way.
+# follows NAME "L T W H": the outer width is the rule's for the outer height, to a pixel or two:
+# at a scale Qt keeps the window's edges on its own pixels.
 follows() {
     local w h want
     read -r _ _ w h <<<"$2"
