@@ -3,8 +3,9 @@
 # device pixel ratio other than 1. The width rule works in the server's pixels all the same: the
 # window settles at once and keeps one size, the outer width follows the outer height, the window
 # starts at the design size times the scale (no taller than the screen, or than the work area
-# where the window manager keeps windows on the screen), the face fills the client area with the hands where the dial arithmetic puts
-# them for its size in server pixels, a resize settles, and the clock closes with exit code 0.
+# where the window manager keeps windows on the screen), the face fills the client area with the
+# hands where the dial arithmetic puts them for its size in server pixels, a resize settles with
+# the face drawn again for the new size, and the clock closes with exit code 0.
 #
 # usage: scaled.sh ORVANTA DIALPROBE
 
@@ -189,6 +190,7 @@ for case in "${CASES[@]}"; do
         read -r _ ch <<<"$(sys_client_size "$id")"
         if ((ch >= rh - 2 && ch <= rh + 2)); then
             follows "$name, resized to a client height of $rh" "$outer"
+            check_face "$name, resized" "$slug-resized"
         elif sys_has_state "$id" _NET_WM_STATE_MAXIMIZED_VERT; then
             # KDE maximizes a window as tall as the work area, and keeps the height of a
             # maximized window whatever a program asks.
