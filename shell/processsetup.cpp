@@ -252,8 +252,8 @@ std::atomic<bool> g_exitAsked = false;
 static_assert(std::atomic<bool>::is_always_lock_free);
 int g_signalPipe[2] = {-1, -1};
 
-// Once the loop hears signals, the clean exit takes milliseconds, and about a second under
-// valgrind on a loaded machine. A main thread still busy after this long is blocked (on an X
+// Once the loop hears signals, the clean exit takes milliseconds (about a second under valgrind,
+// its leak check included). A main thread still busy five times that long is blocked (on an X
 // server that stopped answering, say): the alarm ends it. A second signal ends it at once, but a
 // session logging out sends only one.
 constexpr unsigned kCleanExitSeconds = 5;

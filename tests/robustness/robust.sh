@@ -197,3 +197,36 @@ rob_rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null; }
 # The symbol list is read whole: `nm | grep -q` fails now and then under pipefail, grep leaving
 # before nm has written everything.
 rob_has_asan() { [[ $(nm -D "$1" 2>/dev/null) == *__asan_init* ]]; }
+
+# rob_wait_fifo_open PID SECONDS: waits until the process's main thread is held opening a fifo
+# that nobody writes to, as the kernel reports it (wchan); fails when it is not within SECONDS or
+# the process has ended.
+rob_wait_fifo_open() {
+    local end wchan
+    end=$(sys_deadline "$2")
+    while :; do
+        # The file ends without a line break: read fails, having read it.
+        wchan=""
+        { read -r wchan <"/proc/$1/wchan" || true; } 2>/dev/null
+        [[ $wchan == wait_for_partner ]] && return 0
+        sys_alive "$1" && sys_before "$end" || return 1
+        sleep 0.02
+    done
+}
+
+# rob_wait_signal_taken PID SIGNAL SECONDS: waits until the process has taken the signal (number)
+# sent to it: it is no longer pending (ShdPnd). A second signal of the same kind sent before that
+# would merge with the first. Fails when that is not within SECONDS; an ended process has taken it.
+rob_wait_signal_taken() {
+    local end line mask
+    end=$(sys_deadline "$3")
+    while :; do
+        mask=0
+        while read -r line; do
+            [[ $line == ShdPnd:* ]] && mask=$((16#${line##*[[:space:]]}))
+        done 2>/dev/null <"/proc/$1/status" || return 0
+        (((mask >> ($2 - 1)) & 1)) || return 0
+        sys_before "$end" || return 1
+        sleep 0.02
+    done
+}

@@ -490,6 +490,10 @@ sys_client_size() {
     echo "$w $h"
 }
 
+# "WIDTH HEIGHT" the window was created with: the size the program first asked for, before a
+# window manager or the program itself changed it.
+sys_created_size() { desk_print created "$1"; }
+
 # "X Y W H": the client area on the screen.
 sys_client() { desk_print client "$1"; }
 

@@ -323,6 +323,12 @@ std::string Driver::run(const Args &args)
                                            : m_desk.outer(windowArg(args[1]));
         return r ? "ok " + rect(*r) : "no window gone";
     }
+    if (command == "created") {
+        need(args, 1, "created ID");
+        const auto size = m_desk.createdSize(windowArg(args[1]));
+        return size ? "ok " + std::to_string(size->first) + ' ' + std::to_string(size->second)
+                    : "no not seen created";
+    }
     if (command == "frame") {
         need(args, 1, "frame ID");
         const auto m = m_desk.frame(windowArg(args[1]));

@@ -418,6 +418,15 @@ unsigned XDesk::configures(xcb_window_t window)
     return m_configures[window];
 }
 
+std::optional<std::pair<int, int>> XDesk::createdSize(xcb_window_t window)
+{
+    drain();
+    const auto found = m_createdSizes.find(window);
+    if (found == m_createdSizes.end())
+        return std::nullopt;
+    return found->second;
+}
+
 unsigned XDesk::keyPresses(xcb_window_t window, uint32_t keysym)
 {
     watch(window);
@@ -510,6 +519,13 @@ void XDesk::handle(xcb_generic_event_t *event)
             ++m_syncAnswers;
         else if (configure->event == configure->window && m_watched.count(configure->window))
             ++m_configures[configure->window];
+        break;
+    }
+    case XCB_CREATE_NOTIFY: {
+        // The root's children, from the root's substructure events.
+        const auto *created = reinterpret_cast<xcb_create_notify_event_t *>(event);
+        if (created->parent == m_root)
+            m_createdSizes[created->window] = {created->width, created->height};
         break;
     }
     case XCB_REPARENT_NOTIFY: {

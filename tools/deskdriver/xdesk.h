@@ -81,6 +81,10 @@ public:
 
     // How many ConfigureNotify events the window has had since the driver began watching it.
     unsigned configures(xcb_window_t window);
+    // The size a top-level window was created with, before a window manager or the program
+    // itself changed it: what the program first asked for. None for one created before the
+    // driver started.
+    std::optional<std::pair<int, int>> createdSize(xcb_window_t window);
     // How many presses of the key (a keysym) the window itself has been sent since then.
     unsigned keyPresses(xcb_window_t window, uint32_t keysym);
 
@@ -129,6 +133,7 @@ private:
     std::map<xcb_atom_t, std::string> m_names;
     std::set<xcb_window_t> m_watched;
     std::map<xcb_window_t, unsigned> m_configures;
+    std::map<xcb_window_t, std::pair<int, int>> m_createdSizes;
     std::map<xcb_window_t, std::map<xcb_keycode_t, unsigned>> m_keyPresses;
     std::set<uint32_t> m_pongs;
     uint32_t m_nextPing = 1;
