@@ -44,21 +44,16 @@ read -r _ _ frame_t frame_b <<<"$(sys_frame "$id")"
 
 # case | client size asked for | edges kept (the window manager may move a window that no
 # longer fits on the screen)
-CASES=(
+readonly CASES=(
     "shorter and narrower|300 380|kept"
     "much wider, same height|900 500|kept"
     "taller|300 700|kept"
     "1 pixel high|300 1|"
     "1 x 1 pixel|1 1|"
     "5000 pixels high|300 5000|"
+    "65535 x 65535 pixels|65535 65535|"
     "back to an ordinary size|400 500|kept"
 )
-# A size far past the screens, which the window manager must bound by the window's largest size:
-# fluxbox, IceWM and i3 grant it whole, and the clock then still grows (not yet mended).
-case ${ORVANTA_WM:-openbox} in
-    fluxbox | icewm | i3) ;;
-    *) CASES=("${CASES[@]:0:6}" "65535 x 65535 pixels|65535 65535|" "${CASES[@]:6}") ;;
-esac
 
 for case in "${CASES[@]}"; do
     IFS='|' read -r name size kept <<<"$case"
