@@ -2,16 +2,18 @@
 # desktops' settings write it) or a scale factor in the clock's environment makes Qt draw with a
 # device pixel ratio other than 1. The width rule works in the server's pixels all the same: the
 # window settles at once and keeps one size, the outer width follows the outer height, the window
-# starts at the design size times the scale (as far as a window manager that keeps windows on the
-# screen lets it), the face fills the client area with the hands where the dial arithmetic puts
-# them for its size in server pixels, a resize settles, and the clock closes with exit code 0.
+# starts at the design size times the scale (no taller than the screen, or than the work area
+# where the window manager keeps windows on the screen), the face fills the client area with the
+# hands where the dial arithmetic puts them for its size in server pixels, a resize settles with
+# the face drawn again for the new size, and the clock closes with exit code 0.
 #
 # usage: scaled.sh ORVANTA DIALPROBE
 
 source "$(dirname "$0")/../system/lib.sh"
 source "$(dirname "$0")/wm.sh"
 readonly CLOCK=$1 PROBE=$2
-readonly FACE=$(cd "$(dirname "$0")/../../clock/artwork" && pwd)/face.bmp
+FACE=$(cd "$(dirname "$0")/../../clock/artwork" && pwd)/face.bmp
+readonly FACE
 readonly TIME="10:08:28"
 sys_begin scaled 150
 command -v xrdb >/dev/null || sys_die "xrdb is not installed (scripts/run-tests installs it)"
@@ -21,10 +23,10 @@ sys_start_display
 readonly CASES=(
     "Xft.dpi 120|125|Xft.dpi: 120"
     "Xft.dpi 144|150|Xft.dpi: 144"
+    "Xft.dpi 192|200|Xft.dpi: 192"
+    "QT_SCALE_FACTOR=2|200|env QT_SCALE_FACTOR=2"
+    "QT_SCALE_FACTOR=0.5|50|env QT_SCALE_FACTOR=0.5"
 )
-# Not yet here: 200 % (Xft.dpi 192, QT_SCALE_FACTOR=2) on this 1280 x 1024 display, where the
-# client is held at the screen's height and its last rows lie under the screen's edge, and 50 %,
-# whose face does not yet match the stretched picture.
 # The client size a user asks for: a height that is no whole number of pixels at most scales.
 readonly RESIZE="300 701"
 
@@ -57,8 +59,8 @@ except=$("$PROBE" ${TIME//:/ } "$pw" "$ph" | awk '
                                     y0 = $(i + 1) < y0 ? $(i + 1) : y0; y1 = $(i + 1) > y1 ? $(i + 1) : y1 } }
     END { printf "%d,%d,%d,%d\n", x0 - 8, y0 - 8, x1 + 8, y1 + 8 }')
 
-# follows NAME "L T W H": the outer width is the rule's for the outer height. The clock can only
-# ask for a width in its own pixels where Qt scales: a pixel or two either way.
+# follows NAME "L T W H": the outer width is the rule's for the outer height, to a pixel or two:
+# at a scale Qt keeps the window's edges on its own pixels.
 follows() {
     local w h want
     read -r _ _ w h <<<"$2"
@@ -88,8 +90,15 @@ quiet() {
 # pixels, and the hands are drawn where the dial arithmetic puts them for that size. The hour
 # hand is waited for: the hands of a new size come with the next tick.
 check_face() {
-    local name=$1 w h segments=$SYS_WORK/$2.segments png=$SYS_WORK/$2.png x y differing total first
-    read -r w h <<<"$(sys_client_size "$id")"
+    local name=$1 segments=$SYS_WORK/$2.segments png=$SYS_WORK/$2.png cx cy w h x y differing total first
+    read -r cx cy w h <<<"$(sys_client "$id")"
+    # Only the part on the screen can be read back: the server keeps no pixels of a window
+    # beyond the screen's edge (at 200 % openbox puts the frame's top at the screen's, and the
+    # client, as tall as the screen, ends below it). Client pixels x0 y0 x1 y1, inclusive.
+    local x0=$((cx < 0 ? -cx : 0)) y0=$((cy < 0 ? -cy : 0))
+    local x1=$((cx + w > screen_w ? screen_w - cx - 1 : w - 1)) y1=$((cy + h > screen_h ? screen_h - cy - 1 : h - 1))
+    [[ "$x0 $y0 $x1 $y1" == "0 0 $((w - 1)) $((h - 1))" ]] ||
+        sys_log "$name: only client pixels ($x0,$y0) to ($x1,$y1) of the ${w}x$h client area lie on the screen"
     "$PROBE" ${TIME//:/ } "$w" "$h" >"$segments" || sys_die "the dial probe failed for a ${w}x$h client area"
     # Halfway along the hour hand, and further points along each hand, as in hands.sh: the thick
     # hands within a pixel of their line, the one-pixel lines within two (Qt may draw them in
@@ -113,6 +122,7 @@ check_face() {
     fi
     local what r g b radius missing=""
     while read -r what x y r g b radius; do
+        ((x - radius >= x0 && x + radius <= x1 && y - radius >= y0 && y + radius <= y1)) || continue
         sys_has_colour "$png" "$x" "$y" "$r $g $b" "$radius" ||
             missing+=" $what at ($x,$y), found $(sys_pixel "$png" "$x" "$y");"
     done <<<"$points"
@@ -121,7 +131,14 @@ check_face() {
     else
         sys_fail "$name: hands missing in a ${w}x$h client area:$missing ($png)"
     fi
-    read -r differing total first <<<"$(desk_print picture-differ "$png" "$FACE" 0 0 $((pw - 1)) $((ph - 1)) "except=$except" fuzz=10)"
+    # The picture pixels whose every client pixel lies on the screen (the stretch takes client
+    # pixel c to picture pixel (2c + 1) * size / (2 * client size), rounded down).
+    local p0=0 q0=0 p1=$((pw - 1)) q1=$((ph - 1))
+    ((x0 == 0)) || p0=$(((2 * x0 + 1) * pw / (2 * w) + 1))
+    ((y0 == 0)) || q0=$(((2 * y0 + 1) * ph / (2 * h) + 1))
+    ((x1 == w - 1)) || p1=$(((2 * x1 + 1) * pw / (2 * w) - 1))
+    ((y1 == h - 1)) || q1=$(((2 * y1 + 1) * ph / (2 * h) - 1))
+    read -r differing total first <<<"$(desk_print picture-differ "$png" "$FACE" "$p0" "$q0" "$p1" "$q1" "except=$except" fuzz=10)"
     # Up to a row's worth of pixels, for rounding where the stretch of a picture row lands.
     if ((total > 0 && differing <= w)); then
         sys_pass "$name: the face fills the ${w}x$h client area ($differing of $total pixels off the dial differ)"
@@ -188,6 +205,7 @@ for case in "${CASES[@]}"; do
         read -r _ ch <<<"$(sys_client_size "$id")"
         if ((ch >= rh - 2 && ch <= rh + 2)); then
             follows "$name, resized to a client height of $rh" "$outer"
+            check_face "$name, resized" "$slug-resized"
         elif sys_has_state "$id" _NET_WM_STATE_MAXIMIZED_VERT; then
             # KDE maximizes a window as tall as the work area, and keeps the height of a
             # maximized window whatever a program asks.

@@ -82,7 +82,8 @@ sys_end() {
         else
             sys_log "$SYS_NAME: stopped by a failing command (exit code $rc); logs and screenshots kept in $SYS_WORK"
         fi
-        local f
+        local f guarded
+        guarded=$(sys_memory_guarded) && sys_log "  the clock was $guarded"
         for f in "$SYS_WORK"/*.png; do [[ -e $f ]] && sys_log "  screenshot: $f"; done
         for f in "$SYS_WORK"/*.stderr; do
             [[ -s $f ]] && { sys_log "  $f:"; sed 's/^/    /' "$f" >&2; }
