@@ -20,16 +20,15 @@ FacePicture::FacePicture(const ClockFace &face, QWidget *parent)
 
 void FacePicture::refreshFace(const QRect &pictureArea)
 {
-    const qreal ratio = devicePixelRatio();
-    update(widgetCover(m_face.renderer().mapFromPicture(pictureArea, deviceSize(size(), ratio)),
-                       ratio));
+    update(widgetCover(m_face.renderer().mapFromPicture(pictureArea, m_face.pixelSize()),
+                       devicePixelRatio()));
 }
 
 void FacePicture::paintEvent(QPaintEvent *event)
 {
     guarded([&] {
         QPainter painter(this);
-        m_face.renderer().paint(painter, size(), event->region());
+        m_face.renderer().paint(painter, m_face.pixelSize(), event->region());
     });
 }
 

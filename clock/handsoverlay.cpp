@@ -29,7 +29,7 @@ void HandsOverlay::setHands(const HandSegments &segments)
 {
     // The hands are in the backing store's pixels, which a scaled screen makes smaller than ours.
     const qreal ratio = devicePixelRatio();
-    const QSize inDevice = deviceSize(size(), ratio);
+    const QSize inDevice = m_face.pixelSize();
     const QRegion dirty = m_face.moveHands(segments) & QRect(QPoint(0, 0), inDevice);
     if (dirty.isEmpty())
         return;
@@ -46,17 +46,16 @@ void HandsOverlay::setHands(const HandSegments &segments)
 
 void HandsOverlay::refreshFace(const QRect &pictureArea)
 {
-    const qreal ratio = devicePixelRatio();
-    update(
-        widgetCover(m_face.renderer().mapFromPicture(pictureArea, deviceSize(size(), ratio)), ratio)
-        & rect());
+    update(widgetCover(m_face.renderer().mapFromPicture(pictureArea, m_face.pixelSize()),
+                       devicePixelRatio())
+           & rect());
 }
 
 void HandsOverlay::paintEvent(QPaintEvent *event)
 {
     guarded([&] {
         QPainter painter(this);
-        m_face.renderer().paint(painter, size(), event->region(), m_face.hands());
+        m_face.renderer().paint(painter, m_face.pixelSize(), event->region(), m_face.hands());
         if (!m_painted) {
             m_painted = true;
             emit firstPainted();

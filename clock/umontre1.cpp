@@ -107,6 +107,9 @@ TFmontre1::TFmontre1(Clock clock, const orvanta::WeekdayNames &weekdays)
     // Queued: the menu opens once Qt has handled the focus too.
     connect(m_native, &orvanta::NativeWindow::inputFocusArrived, this,
             orvanta::guard(this, &TFmontre1::openPendingPopupMenu), Qt::QueuedConnection);
+    // Queued: Qt handles the configure event, and resizes the widget if it changed its size, first.
+    connect(m_native, &orvanta::NativeWindow::changed, this,
+            orvanta::guard(this, &TFmontre1::followFacePixelSize), Qt::QueuedConnection);
 
     orvanta::guard(this, &TFmontre1::FormCreate)();
 
@@ -233,6 +236,7 @@ void TFmontre1::FormCreate()
 {
     Geometry = orvanta::designDialGeometry();
     m_dialSize = QSize(orvanta::kDesignClientWidth, orvanta::kDesignClientHeight);
+    m_face->setPixelSize(m_dialSize);
 }
 
 void TFmontre1::FormResize()
@@ -240,20 +244,42 @@ void TFmontre1::FormResize()
     m_widthRule->schedule();
     // The hands are drawn in the backing store's pixels: on a 200 % desktop the dial is laid out
     // as in a window of twice the size.
-    m_dialSize = orvanta::deviceSize(size(), devicePixelRatio());
+    m_dialSize = facePixelSize();
+    m_face->setPixelSize(m_dialSize);
     Geometry = orvanta::ScaleDialGeometry(m_dialSize.width(), m_dialSize.height());
+}
+
+QSize TFmontre1::facePixelSize() const
+{
+    const qreal ratio = devicePixelRatio();
+    if (ratio == 1.0)
+        return size();
+    // Qt turns the window's edges into the server's pixels one by one, so the window's size on
+    // the server can be a pixel off Qt's size times the scale; the face is drawn at the server's.
+    if (const std::optional<QSize> heard = m_native ? m_native->configuredSize() : std::nullopt;
+        heard && orvanta::PixelScale::of(windowHandle()).fits(*heard, size()))
+        return *heard;
+    return orvanta::deviceSize(size(), ratio);
+}
+
+void TFmontre1::followFacePixelSize()
+{
+    if (facePixelSize() == m_dialSize)
+        return;
+    // The hands of the last tick belong to the old size, and the whole face is stretched anew.
+    m_face->clearHands();
+    FormResize();
+    Image2->update();
+    image1->update();
 }
 
 bool TFmontre1::event(QEvent *event)
 {
     const bool handled = QWidget::event(event);
     // On a screen of another scale the same size in Qt's pixels is another in the backing
-    // store's, to which the hands of the last tick no longer belong; Qt repaints the window.
-    if (event->type() == QEvent::ScreenChangeInternal
-        && orvanta::deviceSize(size(), devicePixelRatio()) != m_dialSize) {
-        m_face->clearHands();
-        orvanta::guard(this, &TFmontre1::FormResize)();
-    }
+    // store's.
+    if (event->type() == QEvent::ScreenChangeInternal)
+        orvanta::guard(this, &TFmontre1::followFacePixelSize)();
     return handled;
 }
 

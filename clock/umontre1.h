@@ -92,6 +92,11 @@ private:
     void openPendingPopupMenu();
     void showPopupMenu(const QPoint &at);
     void reopenPopupMenuAfterStaleDeactivation();
+    // The size, in the backing store's pixels, the face is to be drawn at now.
+    QSize facePixelSize() const;
+    // Lays the face out again when that size changed without a resize of the widget: on a screen
+    // of another scale, or a server pixel that Qt's size does not show.
+    void followFacePixelSize();
 
     orvanta::NativeWindow *m_native = nullptr;
     orvanta::WidthRule *m_widthRule = nullptr;

@@ -125,6 +125,13 @@ std::optional<QSize> NativeWindow::clientSize() const
     return QSize(geometry->width, geometry->height);
 }
 
+std::optional<QSize> NativeWindow::configuredSize() const
+{
+    if (!isAvailable() || m_configuredWidth == 0 || m_configuredHeight == 0)
+        return std::nullopt;
+    return QSize(m_configuredWidth, m_configuredHeight);
+}
+
 std::optional<QRect> NativeWindow::clientGeometry() const
 {
     if (!isAvailable())
@@ -298,6 +305,8 @@ bool NativeWindow::nativeEventFilter(const QByteArray &eventType, void *message,
         if (configure->width > qint64(most.width()) + slack
             || configure->height > qint64(most.height()) + slack)
             return true;
+        m_configuredWidth = configure->width;
+        m_configuredHeight = configure->height;
         break;
     }
     case XCB_REPARENT_NOTIFY:
@@ -353,6 +362,11 @@ bool NativeWindow::isAvailable() const
 }
 
 std::optional<QSize> NativeWindow::clientSize() const
+{
+    return std::nullopt;
+}
+
+std::optional<QSize> NativeWindow::configuredSize() const
 {
     return std::nullopt;
 }

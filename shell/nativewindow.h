@@ -34,6 +34,9 @@ public:
 
     bool isAvailable() const;
     std::optional<QSize> clientSize() const;
+    // The client size the window manager last gave the window, as its configure event said, if
+    // Qt heard of it too; asks the server nothing.
+    std::optional<QSize> configuredSize() const;
     // The client area on the screen, where the server has it.
     std::optional<QRect> clientGeometry() const;
     std::optional<QMargins> frameExtents() const;
@@ -79,6 +82,9 @@ private:
     quint32 m_protocolsAtom = 0;
     quint32 m_syncRequestAtom = 0;
     bool m_syncRequested = false;
+    // Width and height of the last configure event Qt was let hear; 0 before any.
+    quint16 m_configuredWidth = 0;
+    quint16 m_configuredHeight = 0;
 };
 
 } // namespace orvanta

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSize>
 
 #include "clock/dial/dial.h"
 
@@ -29,6 +30,12 @@ public:
 
     const FaceRenderer &renderer() const { return *m_renderer; }
 
+    // The size the face is drawn at, in the pixels of the window's backing store: the window's
+    // size on the X server, which on a scaled desktop Qt's size times the scale can miss by a
+    // pixel. The window sets it; the hands of a tick are laid out for it.
+    QSize pixelSize() const { return m_pixelSize; }
+    void setPixelSize(const QSize &size) { m_pixelSize = size; }
+
     // Writes the date into the picture and tells the views where it changed.
     void writeDate(const DateWrite &write);
 
@@ -47,6 +54,7 @@ signals:
 private:
     std::unique_ptr<FaceRenderer> m_renderer;
     std::optional<HandSegments> m_hands;
+    QSize m_pixelSize;
 };
 
 } // namespace orvanta

@@ -154,7 +154,7 @@ bool FaceRenderer::renderInto(QImage &image, const QPoint &origin, const QSize &
     return true;
 }
 
-void FaceRenderer::paint(QPainter &painter, const QSize &size, const QRegion &region,
+void FaceRenderer::paint(QPainter &painter, const QSize &pixelSize, const QRegion &region,
                          const HandSegments *hands) const
 {
     // On a scaled screen the painter scales each widget pixel to `ratio` device pixels; the face
@@ -163,7 +163,7 @@ void FaceRenderer::paint(QPainter &painter, const QSize &size, const QRegion &re
     const bool uniform = toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0
                          && toDevice.m11() == toDevice.m22();
     const qreal ratio = uniform ? toDevice.m11() : 1.0;
-    const QSize inDevice = deviceSize(size, ratio);
+    const QSize &inDevice = pixelSize;
     const QRegion deviceRegion = deviceCover(region, ratio);
     const QPoint origin(qRound(toDevice.dx()), qRound(toDevice.dy()));
 

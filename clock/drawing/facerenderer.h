@@ -39,12 +39,12 @@ public:
     bool renderInto(QImage &image, const QPoint &origin, const QSize &size, const QRegion &region,
                     const HandSegments *hands = nullptr) const;
 
-    // The same with `painter`, for a widget of `size` whose `region` is painted: in the pixels of
-    // the device it paints on (a scaled screen's are smaller than the widget's, and `hands` are
-    // given in them), straight into the image it paints on when it paints on one, otherwise
-    // through a small band of a few rows at a time. No stretched copy of the whole face is ever
-    // kept.
-    void paint(QPainter &painter, const QSize &size, const QRegion &region,
+    // The same with `painter`, for a widget whose `region` is painted: the face stretched to
+    // `pixelSize`, its size in the pixels of the device the painter paints on (on a scaled screen
+    // smaller than the widget's; `hands` are given in them too), straight into the image it paints
+    // on when it paints on one, otherwise through a small band of a few rows at a time. No
+    // stretched copy of the whole face is ever kept.
+    void paint(QPainter &painter, const QSize &pixelSize, const QRegion &region,
                const HandSegments *hands = nullptr) const;
 
 private:

@@ -157,7 +157,7 @@ void TestFaceRenderer::scaledScreenGetsEveryDevicePixel()
     for (QPaintDevice *device :
          {static_cast<QPaintDevice *>(&store), static_cast<QPaintDevice *>(&grab)}) {
         QPainter painter(device);
-        renderer.paint(painter, size, QRect(QPoint(0, 0), size), &kHands);
+        renderer.paint(painter, inDevice, QRect(QPoint(0, 0), size), &kHands);
     }
     store.setDevicePixelRatio(1);
     QImage grabbed = grab.toImage().convertToFormat(QImage::Format_RGB32);

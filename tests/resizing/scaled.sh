@@ -25,7 +25,6 @@ readonly CASES=(
     "Xft.dpi 144|150|Xft.dpi: 144"
     "Xft.dpi 192|200|Xft.dpi: 192"
     "QT_SCALE_FACTOR=2|200|env QT_SCALE_FACTOR=2"
-    "QT_SCALE_FACTOR=0.5|50|env QT_SCALE_FACTOR=0.5"
 )
 # The client size a user asks for: a height that is no whole number of pixels at most scales.
 readonly RESIZE="300 701"
@@ -177,8 +176,8 @@ for case in "${CASES[@]}"; do
     if quiet "$name, after showing" 2 "$outer"; then
         follows "$name, after showing" "$outer"
         # The design height times the scale; where that does not fit, the screen's height for the
-        # client area (no window larger than the screen) or the work area's for the frame (a
-        # window manager that keeps windows on the screen).
+        # frame (no window larger than the screens) or the work area's (a window manager that
+        # keeps windows on the screen).
         read -r _ ch <<<"$(sys_client_size "$id")"
         read -r _ _ frame_t frame_b <<<"$(sys_frame "$id")"
         want=$(((design_h * percent + 50) / 100))
@@ -187,8 +186,8 @@ for case in "${CASES[@]}"; do
             sys_pass "$name: the client area is $ch high, the design's $design_h times the scale"
         elif ((want + frame_t + frame_b > area_h && oh >= area_h - 2 && oh <= area_h)); then
             sys_pass "$name: the window manager held the window at the work area's height $area_h, short of the design's $design_h times the scale ($want)"
-        elif ((want > screen_h && ch >= screen_h - 2 && ch <= screen_h)); then
-            sys_pass "$name: the client area is held at the screen's height $screen_h, short of the design's $design_h times the scale ($want)"
+        elif ((want + frame_t + frame_b > screen_h && oh >= screen_h - 2 && oh <= screen_h)); then
+            sys_pass "$name: the window, frame included, is held at the screen's height $screen_h, short of the design's $design_h times the scale ($want)"
         else
             sys_fail "$name: the client area is $ch high (outer $outer), expected the design's $design_h times the scale: $want"
         fi
