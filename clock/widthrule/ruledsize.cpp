@@ -10,12 +10,18 @@
 
 namespace orvanta {
 
-std::optional<QSize> ruledClientSize(const QSize &client, const QMargins &frame, const QSize &most)
+std::optional<QSize> ruledClientSize(const QSize &client, const QMargins &frame,
+                                     const QSize &mostOuter)
 {
-    const int height = std::clamp(client.height(), 1, std::max(1, most.height()));
+    // 64 bits: an unbounded side is the largest int.
+    const auto within = [](qint64 most, int margins) {
+        return int(std::clamp<qint64>(most - margins, 1, std::numeric_limits<int>::max()));
+    };
+    const int height =
+        std::clamp(client.height(), 1, within(mostOuter.height(), frame.top() + frame.bottom()));
     const int outerWidth = proportionalWidth(height + frame.top() + frame.bottom());
-    const int width =
-        std::clamp(outerWidth - frame.left() - frame.right(), 1, std::max(1, most.width()));
+    const int width = std::clamp(outerWidth - frame.left() - frame.right(), 1,
+                                 within(mostOuter.width(), frame.left() + frame.right()));
     const QSize ruled(width, height);
     if (ruled == client)
         return std::nullopt;

@@ -209,6 +209,8 @@ void WidthRule::apply()
         m_imposed.reset();
     }
 
+    // The window's largest size is what its screens can show, and the frame must fit there too:
+    // a client as tall as the screen would have its last rows under the screen's edge.
     const std::optional<QSize> ruled =
         ruledClientSize(client, frame, boundInServerPixels(m_window->maximumSize(), scale));
     if (!ruled) {

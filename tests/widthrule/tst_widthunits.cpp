@@ -146,13 +146,16 @@ void TestWidthUnits::boundedByTheScreens_data()
     QTest::addColumn<QSize>("ruled");
 
     const QMargins frame(1, 22, 1, 5);
-    // The desktop is 1280 x 1024 server pixels: 640 x 512 of Qt's at 200 %.
+    // The desktop is 1280 x 1024 server pixels: 640 x 512 of Qt's at 200 %. The frame (27 pixels
+    // high) must fit on it too.
     QTest::newRow("65535 square, 100 %")
-        << 1.0 << QSize(65533, 65508) << QSize(proportionalWidth(1024 + 27) - 2, 1024);
+        << 1.0 << QSize(65533, 65508) << QSize(proportionalWidth(1024) - 2, 1024 - 27);
     QTest::newRow("65535 square, 200 %")
-        << 2.0 << QSize(65533, 65508) << QSize(proportionalWidth(1024 + 27) - 2, 1024);
-    QTest::newRow("as tall as the screen is still possible")
-        << 1.0 << QSize(300, 1024) << QSize(proportionalWidth(1024 + 27) - 2, 1024);
+        << 2.0 << QSize(65533, 65508) << QSize(proportionalWidth(1024) - 2, 1024 - 27);
+    QTest::newRow("a client as tall as the screen loses the frame's height")
+        << 1.0 << QSize(300, 1024) << QSize(proportionalWidth(1024) - 2, 1024 - 27);
+    QTest::newRow("as tall as the screen, frame included, is still possible")
+        << 1.0 << QSize(300, 1024 - 27) << QSize(proportionalWidth(1024) - 2, 1024 - 27);
     QTest::newRow("ordinary, unbounded")
         << 1.0 << QSize(300, 500) << QSize(proportionalWidth(527) - 2, 500);
 }
