@@ -235,8 +235,7 @@ void TFmontre1::Apropos1Click()
 void TFmontre1::FormCreate()
 {
     Geometry = orvanta::designDialGeometry();
-    m_dialSize = QSize(orvanta::kDesignClientWidth, orvanta::kDesignClientHeight);
-    m_face->setPixelSize(m_dialSize);
+    m_face->setPixelSize(QSize(orvanta::kDesignClientWidth, orvanta::kDesignClientHeight));
 }
 
 void TFmontre1::FormResize()
@@ -244,9 +243,9 @@ void TFmontre1::FormResize()
     m_widthRule->schedule();
     // The hands are drawn in the backing store's pixels: on a 200 % desktop the dial is laid out
     // as in a window of twice the size.
-    m_dialSize = facePixelSize();
-    m_face->setPixelSize(m_dialSize);
-    Geometry = orvanta::ScaleDialGeometry(m_dialSize.width(), m_dialSize.height());
+    const QSize drawn = facePixelSize();
+    m_face->setPixelSize(drawn);
+    Geometry = orvanta::ScaleDialGeometry(drawn.width(), drawn.height());
 }
 
 QSize TFmontre1::facePixelSize() const
@@ -264,7 +263,7 @@ QSize TFmontre1::facePixelSize() const
 
 void TFmontre1::followFacePixelSize()
 {
-    if (facePixelSize() == m_dialSize)
+    if (facePixelSize() == m_face->pixelSize())
         return;
     // The hands of the last tick belong to the old size, and the whole face is stretched anew.
     m_face->clearHands();
@@ -314,7 +313,7 @@ void TFmontre1::Timer1Timer()
         orvanta::testhooks::dateWritten(now);
     }
     image1->setHands(orvanta::BuildHandSegments(Geometry, angles));
-    orvanta::testhooks::handsDrawn(m_dialSize);
+    orvanta::testhooks::handsDrawn(m_face->pixelSize());
     // The hour and the date, not the hands: a jump of whole half-days moves no hand.
     const QTime shown = m_minuteShown.time();
     if (now.date() != m_minuteShown.date() || time.hour() != shown.hour()

@@ -115,8 +115,6 @@ private:
     // start-up; every about box shows it.
     QImage m_aboutEmblem;
     QDateTime m_minuteShown;
-    // The size, in the backing store's pixels, the dial is laid out for.
-    QSize m_dialSize;
 };
 
 // The clock window, set as soon as its construction starts and cleared if it fails.

@@ -26,7 +26,6 @@ public:
     static PixelScale of(const QWindow *window);
 
     qreal ratio() const { return m_ratio; }
-    bool isIdentity() const { return m_ratio == 1.0; }
 
     QSize toLogical(const QSize &server) const;
     QPoint toLogical(const QPoint &server) const;
@@ -35,6 +34,7 @@ public:
 
     QSize toServer(const QSize &logical) const;
     QPoint toServer(const QPoint &logical) const;
+    QMargins toServer(const QMargins &logical) const;
 
     // Whether a window of `logical` size in Qt's pixels can be one of `server` size in the
     // server's: Qt turns a window's geometry into the server's pixels edge by edge, so at a
@@ -42,7 +42,6 @@ public:
     // server pixel less than a Qt pixel may leave Qt's size as it was. At 100 % only the same
     // size will do.
     bool fits(const QSize &server, const QSize &logical) const;
-    QMargins toServer(const QMargins &logical) const;
 
 private:
     qreal m_ratio = 1.0;

@@ -163,7 +163,6 @@ void FaceRenderer::paint(QPainter &painter, const QSize &pixelSize, const QRegio
     const bool uniform = toDevice.type() <= QTransform::TxScale && toDevice.m11() > 0
                          && toDevice.m11() == toDevice.m22();
     const qreal ratio = uniform ? toDevice.m11() : 1.0;
-    const QSize &inDevice = pixelSize;
     const QRegion deviceRegion = deviceCover(region, ratio);
     const QPoint origin(qRound(toDevice.dx()), qRound(toDevice.dy()));
 
@@ -172,18 +171,18 @@ void FaceRenderer::paint(QPainter &painter, const QSize &pixelSize, const QRegio
     // rotated painter) goes through a band of a few rows and the painter.
     QPaintDevice *device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : nullptr;
     if (uniform && device && device->devType() == QInternal::Image
-        && renderInto(*static_cast<QImage *>(device), origin, inDevice, deviceRegion, hands))
+        && renderInto(*static_cast<QImage *>(device), origin, pixelSize, deviceRegion, hands))
         return;
 
-    if (inDevice.isEmpty())
+    if (pixelSize.isEmpty())
         return;
-    mapTo(inDevice);
-    const int rows = int(std::clamp<qsizetype>(kBandBytes / (qsizetype(inDevice.width()) * 4), 1,
-                                               inDevice.height()));
-    if (m_band.size() != QSize(inDevice.width(), rows))
-        m_band = QImage(inDevice.width(), rows, QImage::Format_RGB32);
+    mapTo(pixelSize);
+    const int rows = int(std::clamp<qsizetype>(kBandBytes / (qsizetype(pixelSize.width()) * 4), 1,
+                                               pixelSize.height()));
+    if (m_band.size() != QSize(pixelSize.width(), rows))
+        m_band = QImage(pixelSize.width(), rows, QImage::Format_RGB32);
     for (const QRect &area : deviceRegion) {
-        const QRect clipped = area.intersected(QRect(QPoint(0, 0), inDevice));
+        const QRect clipped = area.intersected(QRect(QPoint(0, 0), pixelSize));
         for (int top = clipped.top(); top <= clipped.bottom(); top += rows) {
             // The band's first row shows the face's row `top`; columns keep their x.
             const QRect shown(clipped.left(), top, clipped.width(),
