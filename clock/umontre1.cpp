@@ -6,6 +6,7 @@
 #include "clock/drawing/devicepixels.h"
 #include "clock/facepicture.h"
 #include "clock/handsoverlay.h"
+#include "clock/menu/contextmenu.h"
 #include "clock/widthrule/widthrule.h"
 #include "shell/centring.h"
 #include "shell/failure.h"
@@ -33,6 +34,11 @@ namespace {
 // Ticks are aimed this long after each whole second of the wall clock, so that a tick never reads
 // the end of the second before and the second hand never skips or repeats.
 constexpr int kTickDelayAfterSecondMs = 5;
+
+int msUntilNextTick(const QTime &now)
+{
+    return 1000 - now.msec() + kTickDelayAfterSecondMs;
+}
 
 // How long the menu waits for the focus it asked for before it opens all the same: window
 // managers grant it within milliseconds, and by then Qt has long let go of the focus it had.
@@ -72,6 +78,10 @@ TFmontre1::TFmontre1(Clock clock, const orvanta::WeekdayNames &weekdays)
 
     Image2 = new orvanta::FacePicture(*m_face, this);
     image1 = new orvanta::HandsOverlay(*m_face, this);
+    // The face, the window's one element, holds the keyboard focus: a screen reader presents it
+    // when the window becomes active, and speaks its new minute. No key does anything there.
+    image1->setFocusPolicy(Qt::TabFocus);
+    image1->setFocus();
     // Weekday names the date font cannot draw need the font system, which is loaded (and the font
     // fitted) once the first frame is on screen, not in the first tick, which would then draw the
     // hands late.
@@ -93,7 +103,9 @@ TFmontre1::TFmontre1(Clock clock, const orvanta::WeekdayNames &weekdays)
     Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setSingleShot(false);
     connect(Timer1, &QTimer::timeout, this, orvanta::guard(this, &TFmontre1::Timer1Timer));
-    aimNextTick(m_clock().time());
+    const QDateTime now = m_clock();
+    aimNextTick(now.time());
+    m_minuteTold = now.addMSecs(msUntilNextTick(now.time()));
     if (!Timer1->isActive() || orvanta::testhooks::faultRequested("startup"))
         throw orvanta::EOutOfResources(QStringLiteral("Pas assez de timers disponibles"));
 
@@ -130,7 +142,7 @@ TFmontre1::~TFmontre1()
 
 void TFmontre1::buildPopupMenu()
 {
-    PopupMenu1 = new QMenu(this);
+    PopupMenu1 = new orvanta::ContextMenu(this);
     const auto addItem = [this](const QString &caption, void (TFmontre1::*handler)()) {
         QAction *item = PopupMenu1->addAction(caption);
         connect(item, &QAction::triggered, this, orvanta::guard(this, handler));
@@ -177,7 +189,7 @@ void TFmontre1::showPopupMenu(const QPoint &at)
     m_menuShownAt = at;
     m_menuReopenLimit.setRemainingTime(kMenuFocusLimitMs);
     orvanta::testhooks::menuShown();
-    PopupMenu1->popup(at);
+    PopupMenu1->openAt(at);
 }
 
 void TFmontre1::reopenPopupMenuAfterStaleDeactivation()
@@ -196,7 +208,7 @@ void TFmontre1::reopenPopupMenuAfterStaleDeactivation()
     orvanta::testhooks::menuHidden(true);
     m_menuReopenLimit = QDeadlineTimer();
     QTimer::singleShot(0, this,
-                       orvanta::guard([this, at = m_menuShownAt] { PopupMenu1->popup(at); }));
+                       orvanta::guard([this, at = m_menuShownAt] { PopupMenu1->openAt(at); }));
 }
 
 void TFmontre1::Fermer1Click()
@@ -315,15 +327,15 @@ void TFmontre1::Timer1Timer()
     image1->setHands(orvanta::BuildHandSegments(Geometry, angles));
     orvanta::testhooks::handsDrawn(m_face->pixelSize());
     // The hour and the date, not the hands: a jump of whole half-days moves no hand.
-    const QTime shown = m_minuteShown.time();
-    if (now.date() != m_minuteShown.date() || time.hour() != shown.hour()
-        || time.minute() != shown.minute()) {
-        m_minuteShown = now;
+    const QTime told = m_minuteTold.time();
+    if (now.date() != m_minuteTold.date() || time.hour() != told.hour()
+        || time.minute() != told.minute()) {
+        m_minuteTold = now;
         emit minuteChanged(now);
     }
 }
 
 void TFmontre1::aimNextTick(const QTime &now)
 {
-    Timer1->start(1000 - now.msec() + kTickDelayAfterSecondMs);
+    Timer1->start(msUntilNextTick(now));
 }

@@ -15,11 +15,11 @@
 #include <optional>
 
 class QAction;
-class QMenu;
 class QTimer;
 
 namespace orvanta {
 class ClockFace;
+class ContextMenu;
 class DateWindows;
 class FacePicture;
 class HandsOverlay;
@@ -48,7 +48,7 @@ public:
     orvanta::FacePicture *Image2 = nullptr;
     orvanta::HandsOverlay *image1 = nullptr;
     QTimer *Timer1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
+    orvanta::ContextMenu *PopupMenu1 = nullptr;
     QAction *Fermer1 = nullptr;
     QAction *Icone1 = nullptr;
     QAction *Toujoursvisible1 = nullptr;
@@ -62,9 +62,10 @@ public:
     // The date windows: what was written there, and when.
     const orvanta::DateWindows &date() const { return *m_date; }
 
-    // The local time of the minute the face shows, as the tick that reached it read it; invalid
-    // before the first tick.
-    const QDateTime &minuteShown() const { return m_minuteShown; }
+    // The local time of the minute the face tells, as the tick that reached it read it. Before the
+    // first tick, which draws the first hands up to a second after the window shows, the time
+    // that tick is aimed at: a screen reader asking at once hears the minute the hands will show.
+    const QDateTime &minuteTold() const { return m_minuteTold; }
     // Opens the context menu with its top-left corner at `at`, in screen coordinates.
     void openPopupMenu(const QPoint &at);
 
@@ -77,8 +78,8 @@ public:
     void FormCreate();
 
 signals:
-    // The face reached another minute (or jumped to another time): at most once a tick, and
-    // only then.
+    // The face reached another minute than the one it told (or jumped to another time): at most
+    // once a tick, and only then.
     void minuteChanged(const QDateTime &now);
 
 protected:
@@ -114,7 +115,7 @@ private:
     // Read with the other pictures when the window is made, so that a damaged one stops the
     // start-up; every about box shows it.
     QImage m_aboutEmblem;
-    QDateTime m_minuteShown;
+    QDateTime m_minuteTold;
 };
 
 // The clock window, set as soon as its construction starts and cleared if it fails.

@@ -3,6 +3,7 @@
 #include "clock/access/spokentime.h"
 #include "clock/date/datewindows.h"
 #include "clock/handsoverlay.h"
+#include "clock/menu/contextmenu.h"
 #include "clock/umontre1.h"
 #include "shell/failureguard.h"
 
@@ -11,11 +12,30 @@
 #include <QAccessibleWidget>
 #include <QAction>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QMenu>
 
 namespace orvanta {
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcAccess, "orvanta.access", QtWarningMsg)
+
+QtMessageHandler g_nextHandler = nullptr;
+
+// Qt gives a screen reader 100 ms to say whether it takes a key, and delivers the key itself
+// after that, with a warning. A screen reader written in Python takes longer now and then (Orca
+// over a right click of its own, or on a busy machine): nothing has failed, and the warning is
+// kept for whoever turns on this category's debug messages.
+void slowReaderMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg && text.startsWith(u"QSpiApplication::keyEventError")) {
+        qCDebug(lcAccess) << "the screen reader answered too late for a key:" << text;
+        return;
+    }
+    if (g_nextHandler)
+        g_nextHandler(type, context, text);
+}
 
 TFmontre1 *clockOf(QObject *object)
 {
@@ -49,8 +69,11 @@ private:
     QWidget *face() const { return static_cast<TFmontre1 *>(widget())->image1; }
 };
 
-// The face: the time and the date it shows, and the way to its menu without a pointer.
-class FaceAccessible final : public QAccessibleWidget
+// The face: the time and the date it shows, and the way to its menu without a pointer. Its value
+// is the minute of the day it tells, which changes with its name: Qt 6.4 sends a name change with
+// the object where the new name belongs, which Orca cannot speak, while a value change makes Orca
+// present the focused face anew.
+class FaceAccessible final : public QAccessibleWidget, public QAccessibleValueInterface
 {
 public:
     explicit FaceAccessible(HandsOverlay *face)
@@ -61,18 +84,39 @@ public:
     QString text(QAccessible::Text t) const override
     {
         const TFmontre1 *clock = clockOf(widget());
-        if (!clock || !clock->minuteShown().isValid())
+        if (!clock)
             return QAccessibleWidget::text(t);
-        const QDate date = clock->minuteShown().date();
+        const QDate date = clock->minuteTold().date();
         switch (t) {
         case QAccessible::Name:
-            return spokenTime(clock->minuteShown().time(), QLocale());
+            return spokenTime(clock->minuteTold().time(), QLocale());
         case QAccessible::Description:
             return clock->date().weekdayName(date) + u' ' + QString::number(date.day());
         default:
             return QAccessibleWidget::text(t);
         }
     }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QVariant currentValue() const override
+    {
+        const TFmontre1 *clock = clockOf(widget());
+        if (!clock)
+            return {};
+        const QTime time = clock->minuteTold().time();
+        return time.hour() * 60 + time.minute();
+    }
+    // The time is the wall clock's: a screen reader cannot set it.
+    void setCurrentValue(const QVariant &) override {}
+    QVariant maximumValue() const override { return 24 * 60 - 1; }
+    QVariant minimumValue() const override { return 0; }
+    QVariant minimumStepSize() const override { return 1; }
 
     QStringList actionNames() const override { return {showMenuAction()}; }
 
@@ -184,6 +228,8 @@ void announceMinute(TFmontre1 &window, const QDateTime &now, QDate &dateTold)
         return;
     QAccessibleEvent name(window.image1, QAccessible::NameChanged);
     QAccessible::updateAccessibility(&name);
+    QAccessibleValueChangeEvent value(window.image1, FaceAccessible(window.image1).currentValue());
+    QAccessible::updateAccessibility(&value);
     if (now.date() != dateTold) {
         dateTold = now.date();
         QAccessibleEvent date(window.image1, QAccessible::DescriptionChanged);
@@ -197,14 +243,16 @@ void makeAccessible(TFmontre1 &window)
 {
     static const bool installed = [] {
         QAccessible::installFactory(&clockInterfaces);
+        g_nextHandler = qInstallMessageHandler(&slowReaderMessages);
         return true;
     }();
     Q_UNUSED(installed);
 
-    QObject::connect(&window, &TFmontre1::minuteChanged, &window,
-                     [&window, dateTold = QDate()](const QDateTime &now) mutable {
-                         guarded([&] { announceMinute(window, now, dateTold); });
-                     });
+    QObject::connect(
+        &window, &TFmontre1::minuteChanged, &window,
+        [&window, dateTold = window.minuteTold().date()](const QDateTime &now) mutable {
+            guarded([&] { announceMinute(window, now, dateTold); });
+        });
 }
 
 } // namespace orvanta

@@ -2,6 +2,7 @@
 #include "clock/access/spokentime.h"
 #include "about/uabout1.h"
 #include "clock/handsoverlay.h"
+#include "clock/menu/contextmenu.h"
 #include "clock/umontre1.h"
 
 #include <QAccessible>
@@ -44,6 +45,9 @@ private slots:
     void faceNamedByTheMinute_data();
     void faceNamedByTheMinute();
     void oneWindowOneFace();
+    void namedBeforeTheFirstTick_data();
+    void namedBeforeTheFirstTick();
+    void faceHoldsTheFocus();
     void newsOfTheMinute_data();
     void newsOfTheMinute();
     void showMenuOpensTheMenuAtTheDialCentre();
@@ -127,7 +131,11 @@ void TestAccess::faceNamedByTheMinute()
     QLocale::setDefault(locale);
     *m_clock.now = QDateTime(QDate(2026, 3, 1), time);
     m_window->Timer1Timer();
-    QCOMPARE(face()->text(QAccessible::Name), name);
+    // The value, the minute of the day, changes with the name: Orca speaks the face anew on it.
+    const int value = time.hour() * 60 + time.minute();
+    QCOMPARE(face()->text(QAccessible::Name) + u'|'
+                 + face()->valueInterface()->currentValue().toString(),
+             name + u'|' + QString::number(value));
 }
 
 void TestAccess::oneWindowOneFace()
@@ -148,6 +156,59 @@ void TestAccess::oneWindowOneFace()
     // The layer under the hands is no child, wherever one looks.
     const QPoint middle = m_window->mapToGlobal(m_window->rect().center());
     QCOMPARE(window->childAt(middle.x(), middle.y()), child);
+}
+
+void TestAccess::namedBeforeTheFirstTick_data()
+{
+    // The window is made at `made`; its first tick is aimed a few milliseconds past the next
+    // second, and the face tells what that tick will show.
+    QTest::addColumn<QDateTime>("made");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<int>("value");
+    const QDate day(2026, 3, 14);
+    QTest::newRow("in the middle of a minute") << QDateTime(day, QTime(10, 10, 40, 500)) << "10:10"
+                                               << "sam. 14" << 610;
+    QTest::newRow("in the minute's last second")
+        << QDateTime(day, QTime(10, 10, 59, 990)) << "10:11"
+        << "sam. 14" << 611;
+    QTest::newRow("in the day's last second") << QDateTime(day, QTime(23, 59, 59, 400)) << "00:00"
+                                              << "dim. 15" << 0;
+}
+
+void TestAccess::namedBeforeTheFirstTick()
+{
+    QFETCH(QDateTime, made);
+    QFETCH(QString, name);
+    QFETCH(QString, description);
+    QFETCH(int, value);
+    *m_clock.now = made;
+    m_window = std::make_unique<TFmontre1>(m_clock.function(), kNames);
+    makeAccessible(*m_window);
+    QAccessibleInterface *told = face();
+    const QString got = told->text(QAccessible::Name) + u'|' + told->text(QAccessible::Description)
+                        + u'|' + told->valueInterface()->currentValue().toString();
+    QCOMPARE(got, name + u'|' + description + u'|' + QString::number(value));
+
+    // The first tick, come at the second it was aimed at, has nothing new to tell.
+    QSignalSpy news(m_window.get(), &TFmontre1::minuteChanged);
+    *m_clock.now = made.addMSecs(1000 - made.time().msec() + 5);
+    m_window->Timer1Timer();
+    QCOMPARE(news.size(), 0);
+}
+
+void TestAccess::faceHoldsTheFocus()
+{
+    m_window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+    QCOMPARE(QApplication::focusWidget(), m_window->image1);
+    const QAccessible::State state = face()->state();
+    QVERIFY(state.focusable && state.focused);
+    // No key does anything there: the menu key opens no menu.
+    QTest::keyClick(m_window->image1, Qt::Key_Menu);
+    QTest::keyClick(m_window->image1, Qt::Key_F10, Qt::ShiftModifier);
+    QTest::qWait(50);
+    QVERIFY(!m_window->PopupMenu1->isVisible());
 }
 
 void TestAccess::newsOfTheMinute_data()

@@ -1,6 +1,7 @@
 #include "clock/handsoverlay.h"
 #include "about/uabout1.h"
 #include "clock/date/datewindows.h"
+#include "clock/menu/contextmenu.h"
 #include "clock/umontre1.h"
 
 #include <QAction>
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -39,6 +41,8 @@ private slots:
     void itemsInOrder();
     void rightReleaseOpensMenuAtPointer();
     void rightPressAloneOpensNothing();
+    void clickChoosesOnceThePointerLeftTheOpeningPoint_data();
+    void clickChoosesOnceThePointerLeftTheOpeningPoint();
     void stayOnTopSwitchesBackAndForth();
     void aboutOpensANewBoxEachTime();
     void minimizeKeepsSizeAndGeometry();
@@ -98,6 +102,55 @@ void TestMenu::rightPressAloneOpensNothing()
     // A left release does not open it either.
     QTest::mouseClick(m_window->image1, Qt::LeftButton, {}, QPoint(100, 100));
     QVERIFY(!m_window->PopupMenu1->isVisible());
+}
+
+void TestMenu::clickChoosesOnceThePointerLeftTheOpeningPoint_data()
+{
+    // The menu opens with its top-left corner, "Fermer", at the point of the right click. Points
+    // are in the menu's coordinates; `via` is where the pointer passes on its way, if anywhere.
+    QTest::addColumn<std::optional<QPoint>>("via");
+    QTest::addColumn<QPoint>("clickAt");
+    QTest::addColumn<QString>("chosen");
+
+    QTest::newRow("a second click a pixel away") << std::optional<QPoint>() << QPoint(1, 0) << "";
+    QTest::newRow("a second click on the spot") << std::optional<QPoint>() << QPoint(2, 2) << "";
+    QTest::newRow("a click at the edge of the spot")
+        << std::optional<QPoint>() << QPoint(5, 5) << "";
+    QTest::newRow("a click just past the spot")
+        << std::optional<QPoint>() << QPoint(6, 5) << "Fermer";
+    QTest::newRow("a click on the last item")
+        << std::optional<QPoint>() << QPoint(-1, -1) << "A propos";
+    QTest::newRow("back on the spot after leaving it")
+        << std::optional<QPoint>(QPoint(40, 8)) << QPoint(1, 1) << "Fermer";
+}
+
+void TestMenu::clickChoosesOnceThePointerLeftTheOpeningPoint()
+{
+    QFETCH(std::optional<QPoint>, via);
+    QFETCH(QPoint, clickAt);
+    QFETCH(QString, chosen);
+    ContextMenu *menu = m_window->PopupMenu1;
+    // The windows the items open would get in the way: only which one is triggered counts.
+    for (QAction *item : menu->actions())
+        item->disconnect(m_window.get());
+    QSignalSpy triggered(menu, &QMenu::triggered);
+
+    const QPoint at(150, 200);
+    QTest::mouseClick(m_window->image1, Qt::RightButton, {}, at);
+    QTRY_VERIFY(menu->isVisible());
+    QCOMPARE(QApplication::startDragDistance(), 10);
+    if (clickAt == QPoint(-1, -1))
+        clickAt = menu->actionGeometry(m_window->Apropos1).center();
+    if (via)
+        QTest::mouseMove(menu, *via);
+    QTest::mouseMove(menu, clickAt);
+    QTest::mouseClick(menu, Qt::RightButton, {}, clickAt);
+
+    const QString got =
+        triggered.isEmpty() ? QString() : triggered.first().first().value<QAction *>()->text();
+    QVERIFY2(got == chosen && menu->isVisible() == chosen.isEmpty(),
+             qPrintable(QStringLiteral("chose \"%1\", menu %2")
+                            .arg(got, menu->isVisible() ? "open" : "closed")));
 }
 
 void TestMenu::stayOnTopSwitchesBackAndForth()
