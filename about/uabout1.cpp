@@ -1,5 +1,7 @@
 #include "about/uabout1.h"
 
+#include "about/plaintextaccess.h"
+
 #include "shell/centring.h"
 #include "shell/failureguard.h"
 #include "shell/indexedbitmap.h"
@@ -130,13 +132,27 @@ protected:
         QLabel::showEvent(event);
     }
 
+public:
+    // The label is read aloud with `line`'s text after its own, refreshed with every fit. Orca
+    // announces a dialog by its labels of three words or more: the product's name and its
+    // version, two words each, are one line to it so.
+    void readWith(const QLabel *line)
+    {
+        m_readWith = line;
+        fitWidth();
+    }
+
 private:
     void fitWidth()
     {
         const int width = sizeHint().width();
         if (width != this->width())
             resize(width, height());
+        if (m_readWith)
+            setAccessibleName(text() + QStringLiteral(", ") + m_readWith->text());
     }
+
+    const QLabel *m_readWith = nullptr;
 };
 
 constexpr int kGlyphSize = 18;
@@ -225,6 +241,7 @@ TAboutBox1::TAboutBox1(QWidget *owner, const QImage &emblem)
     setFont(formFont());
     setBackgroundRole(QPalette::Button);
     setAttribute(Qt::WA_DeleteOnClose);
+    orvanta::installPlainTextAccess();
 
     Panel1 = new BevelPanel(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
@@ -236,10 +253,13 @@ TAboutBox1::TAboutBox1(QWidget *owner, const QImage &emblem)
     ProgramIcon->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ProgramIcon->setPixmap(QPixmap::fromImage(emblem));
 
-    ProductName = new AutoSizeLabel(QStringLiteral("Riziri Orvanta"), QPoint(112, 16), 13, Panel1);
+    auto *productName =
+        new AutoSizeLabel(QStringLiteral("Riziri Orvanta"), QPoint(112, 16), 13, Panel1);
+    ProductName = productName;
     ProductName->setObjectName(QStringLiteral("ProductName"));
     Version = new AutoSizeLabel(QStringLiteral("Version 1.1"), QPoint(138, 40), 13, Panel1);
     Version->setObjectName(QStringLiteral("Version"));
+    productName->readWith(Version);
     Copyright = new AutoSizeLabel(QStringLiteral("Copyright \u00A9 1998 VUDIDO"), QPoint(48, 80),
                                   13, Panel1);
     Copyright->setObjectName(QStringLiteral("Copyright"));

@@ -1,4 +1,7 @@
+#include "about/plaintextaccess.h"
 #include "about/uabout1.h"
+
+#include <QAccessible>
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -222,6 +225,91 @@ private slots:
         QTextCursor end = memo->textCursor();
         end.movePosition(QTextCursor::End);
         QVERIFY(memo->cursorRect(end).bottom() < memo->viewport()->height());
+    }
+
+    // Where a screen reader's questions about the text land: the unit at an offset, its line
+    // break included in a line, the end of the text a place of its own.
+    void unitsOfText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<QAccessible::TextBoundaryType>("type");
+        QTest::addColumn<QString>("unit");
+        const QString memo = QStringLiteral(" \n \nGratuit ! Lingots\ncontact@vudido.example");
+        const int end = int(memo.size());
+        QTest::newRow("a character") << memo << 4 << QAccessible::CharBoundary << "G";
+        QTest::newRow("no character at the end") << memo << end << QAccessible::CharBoundary << "";
+        QTest::newRow("a word from its middle")
+            << memo << 6 << QAccessible::WordBoundary << "Gratuit";
+        QTest::newRow("the last word, from inside it")
+            << memo << end - 2 << QAccessible::WordBoundary << "example";
+        QTest::newRow("no word at the end") << memo << end << QAccessible::WordBoundary << "";
+        QTest::newRow("no sentence at the end")
+            << memo << end << QAccessible::SentenceBoundary << "";
+        QTest::newRow("a line with its break")
+            << memo << 4 << QAccessible::LineBoundary << "Gratuit ! Lingots\n";
+        QTest::newRow("a line of a space") << memo << 0 << QAccessible::LineBoundary << " \n";
+        QTest::newRow("the last line, at the end")
+            << memo << end << QAccessible::LineBoundary << "contact@vudido.example";
+        QTest::newRow("an empty line after a last break")
+            << QStringLiteral("a\n") << 2 << QAccessible::LineBoundary << "";
+        QTest::newRow("past the end is the end")
+            << memo << end + 5 << QAccessible::WordBoundary << "";
+        QTest::newRow("before the start is the start")
+            << memo << -3 << QAccessible::CharBoundary << " ";
+        QTest::newRow("all of it") << memo << 9 << QAccessible::NoBoundary << memo;
+        QTest::newRow("an empty text") << QString() << 0 << QAccessible::LineBoundary << "";
+    }
+
+    void unitsOfText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, offset);
+        QFETCH(QAccessible::TextBoundaryType, type);
+        QFETCH(QString, unit);
+        const auto [start, end] = orvanta::unitAt(text, offset, type);
+        QCOMPARE(text.mid(start, end - start), unit);
+    }
+
+    // The memo's accessible text at its end, where a caret there stands, and past it: no warning,
+    // and an answer (Qt's own interface searched for the word there forever).
+    void memoReadToItsEnd()
+    {
+        TAboutBox1 *box = newBox();
+        box->show();
+        QAccessibleTextInterface *text =
+            QAccessible::queryAccessibleInterface(box->Memo1)->textInterface();
+        QVERIFY(text);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        const int count = text->characterCount();
+        QCOMPARE(count, int(box->Memo1->toPlainText().size()));
+        int start = -1;
+        int end = -1;
+        QCOMPARE(text->textAtOffset(count, QAccessible::WordBoundary, &start, &end), QString());
+        QCOMPARE(text->textBeforeOffset(count, QAccessible::WordBoundary, &start, &end),
+                 QStringLiteral("example"));
+        QCOMPARE(text->textAfterOffset(count + 1, QAccessible::CharBoundary, &start, &end),
+                 QString());
+        QCOMPARE(text->textAtOffset(count, QAccessible::LineBoundary, &start, &end),
+                 QStringLiteral("contact@vudido.example"));
+        QCOMPARE(text->characterRect(count).width(), 0);
+        QVERIFY(text->characterRect(count).height() > 0);
+        QCOMPARE(text->text(count - 7, count + 3), QStringLiteral("example"));
+    }
+
+    // Orca announces a dialog by its labels of three words or more: the product line is read
+    // with its version, whatever the product's name.
+    void productLineReadWithItsVersion()
+    {
+        TAboutBox1 *box = newBox();
+        box->ProductName->setText(QStringLiteral("Zovodivazora Orvanta"));
+        box->show();
+        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QAccessibleInterface *line = QAccessible::queryAccessibleInterface(box->ProductName);
+        QCOMPARE(line->text(QAccessible::Name),
+                 QStringLiteral("Zovodivazora Orvanta, Version 1.1"));
+        box->ProductName->setText(QStringLiteral("Autre"));
+        QTRY_COMPARE(line->text(QAccessible::Name), QStringLiteral("Autre, Version 1.1"));
     }
 
     void emblem()
