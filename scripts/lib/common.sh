@@ -21,8 +21,9 @@ TEST_PACKAGES=(xdotool wmctrl faketime libfaketime x11-apps tzdata valgrind clan
     dbus-daemon dbus-bin)
 # The fonts of a Debian desktop, for the weekday in other scripts (tests/system/fonts-noto.conf).
 TEST_PACKAGES+=(fonts-noto-core fonts-noto-cjk)
-# The accessibility bus and a screen reader's client library, for tests/access/.
-TEST_PACKAGES+=(at-spi2-core python3-pyatspi)
+# The accessibility bus and a screen reader's client library, for tests/access/, and the screen
+# reader of Debian's desktops with the speech service it speaks through.
+TEST_PACKAGES+=(at-spi2-core python3-pyatspi orca speech-dispatcher)
 
 REPO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 

@@ -69,7 +69,7 @@ menu-item A propos"
         sys_pass "pressing \"A propos\" closed the menu"
         if spi wait-dialog "A propos" "$LIMIT"; then
             texts=$(access_reply)
-            for wanted in "label $CAPTION" "label Version 1.1" "push-button OK"; do
+            for wanted in "label $CAPTION, Version 1.1" "label Version 1.1" "push-button OK"; do
                 grep -qxF "$wanted" <<<"$texts" || sys_fail "about box: no \"$wanted\" among $(tr '\n' '|' <<<"$texts")"
             done
             memo=$(grep '^text ' <<<"$texts" || true)
