@@ -37,8 +37,9 @@ void ContextMenu::mouseMoveEvent(QMouseEvent *event)
 
 void ContextMenu::mouseReleaseEvent(QMouseEvent *event)
 {
-    // Qt 6.4's own check of such a release lets it choose once the pointer moved by a pixel before
-    // the press. The menu stays open, as a menu does when its opening click is released.
+    // Qt keeps only the release of the click that opened the menu from choosing: a second click
+    // there presses the item under it and chooses it on release. The menu stays open, as it does
+    // when its opening click is released.
     if (!m_hasBeenAway && !isAway(event->globalPosition().toPoint())) {
         event->accept();
         return;

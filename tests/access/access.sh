@@ -34,6 +34,12 @@ access_start_driver() {
     ACCESS_DRIVER_PID=$ACCESS_COPROC_PID
     SYS_PIDS+=("$ACCESS_DRIVER_PID")
     exec {ACCESS_TO}>&"${ACCESS_COPROC[1]}" {ACCESS_FROM}<&"${ACCESS_COPROC[0]}"
+    # The clock asks the registry at its start which events are listened to: the client's must be
+    # known by then, or the clock may never send them (a menu shown and nothing heard of it).
+    local greeting=""
+    IFS= read -r -t 30 -u "$ACCESS_FROM" greeting || true
+    [[ $greeting == ready ]] ||
+        sys_die "the AT-SPI client did not register its listeners within 30 s (see $SYS_WORK/atspidriver.log)"
 }
 
 # spi COMMAND ARG...: one command to the client (see atspidriver.py). Leaves its values in

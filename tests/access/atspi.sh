@@ -95,7 +95,7 @@ menu-item A propos"
         sys_fail "pressing \"A propos\": $(access_reply)"
     fi
 else
-    sys_fail "show-menu: $(access_reply)"
+    sys_fail "show-menu: $(access_reply | tr '\n' '|'); what the clock did with its menu: $(grep '^menu' "$SYS_TRACE" | tr '\n' '|')"
 fi
 sys_stop_clock
 

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 # The screen reader's side of the accessibility tests: a client of the AT-SPI bus, with
 # python3-pyatspi, that reads the clock's accessible tree and works it as a screen reader would.
-# Run by tests/access/lib.sh as a coprocess: one command a line on stdin, one answer a line on
-# stdout, "ok VALUES" or "no VALUES" (a wait that ran out, something not there), values separated
+# Run by tests/access/access.sh as a coprocess: first a line "ready" once its listeners are
+# registered, then one command a line on stdin, one answer a line on stdout, "ok VALUES" or "no VALUES" (a wait that ran out, something not there), values separated
 # by the unit separator (0x1f). Every wait ends on the event that answers it, or at its limit.
 #
 # Commands:
@@ -45,6 +45,13 @@ def remember(event):
 for kind in ("object:property-change:accessible-name", "object:state-changed:showing",
              "object:children-changed"):
     registry.registerEventListener(remember, kind)
+# A program's accessibility asks the registry once, when it starts, which events are listened to,
+# and hears of later listeners only if it has subscribed in time: the listeners are known to the
+# registry once it answers a question asked after them, and only then does the client say it is
+# ready, so that a program started after that sends every event from its start.
+desktop.clear_cache()
+desktop.childCount
+print("ready", flush=True)
 
 
 def run_until(done, seconds):
