@@ -2,7 +2,7 @@
 
 #include "clock/access/spokentime.h"
 #include "clock/date/datewindows.h"
-#include "clock/handsoverlay.h"
+#include "clock/handslayer.h"
 #include "clock/menu/contextmenu.h"
 #include "clock/umontre1.h"
 #include "shell/failureguard.h"
@@ -24,13 +24,21 @@ Q_LOGGING_CATEGORY(lcAccess, "orvanta.access", QtWarningMsg)
 QtMessageHandler g_nextHandler = nullptr;
 
 // Qt gives a screen reader 100 ms to say whether it takes a key, and delivers the key itself
-// after that, with a warning. A screen reader written in Python takes longer now and then (Orca
-// over a right click of its own, or on a busy machine): nothing has failed, and the warning is
-// kept for whoever turns on this category's debug messages.
+// after that, with a warning, and with another when the answer comes after all. A screen reader
+// written in Python takes longer now and then (Orca over a right click of its own, or on a busy
+// machine): nothing has failed, and the warnings are kept for whoever turns on this category's
+// debug messages.
+bool isSlowReaderWarning(const QString &text)
+{
+    return text.startsWith(u"QSpiApplication::keyEventError")
+           || text.startsWith(
+               u"QSpiApplication::notifyKeyboardListenerCallback with no queued key");
+}
+
 void slowReaderMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    if (type == QtWarningMsg && text.startsWith(u"QSpiApplication::keyEventError")) {
-        qCDebug(lcAccess) << "the screen reader answered too late for a key:" << text;
+    if (type == QtWarningMsg && isSlowReaderWarning(text)) {
+        qCDebug(lcAccess) << "the screen reader answered late for a key:" << text;
         return;
     }
     if (g_nextHandler)
@@ -76,7 +84,7 @@ private:
 class FaceAccessible final : public QAccessibleWidget, public QAccessibleValueInterface
 {
 public:
-    explicit FaceAccessible(HandsOverlay *face)
+    explicit FaceAccessible(HandsLayer *face)
         : QAccessibleWidget(face, QAccessible::Graphic)
     {
     }
@@ -208,7 +216,7 @@ QAccessibleInterface *clockInterfaces(const QString &, QObject *object)
 {
     if (auto *window = qobject_cast<TFmontre1 *>(object))
         return new ClockWindowAccessible(window);
-    if (auto *face = qobject_cast<HandsOverlay *>(object); face && clockOf(face))
+    if (auto *face = qobject_cast<HandsLayer *>(object); face && clockOf(face))
         return new FaceAccessible(face);
     if (auto *item = qobject_cast<QAction *>(object)) {
         // The menu is a window of its own, with the clock window as its parent.

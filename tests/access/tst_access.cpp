@@ -1,7 +1,7 @@
 #include "clock/access/accessibility.h"
 #include "clock/access/spokentime.h"
 #include "about/uabout1.h"
-#include "clock/handsoverlay.h"
+#include "clock/handslayer.h"
 #include "clock/menu/contextmenu.h"
 #include "clock/umontre1.h"
 
@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -48,6 +49,7 @@ private slots:
     void namedBeforeTheFirstTick_data();
     void namedBeforeTheFirstTick();
     void faceHoldsTheFocus();
+    void slowScreenReaderIsNoWarning();
     void newsOfTheMinute_data();
     void newsOfTheMinute();
     void showMenuOpensTheMenuAtTheDialCentre();
@@ -209,6 +211,19 @@ void TestAccess::faceHoldsTheFocus()
     QTest::keyClick(m_window->image1, Qt::Key_F10, Qt::ShiftModifier);
     QTest::qWait(50);
     QVERIFY(!m_window->PopupMenu1->isVisible());
+}
+
+void TestAccess::slowScreenReaderIsNoWarning()
+{
+    // What Qt's bridge writes when a screen reader answers a key after its 100 ms, and when the
+    // answer comes after all: the key was delivered, nothing failed.
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^QSpiApplication::")));
+    qWarning() << "QSpiApplication::keyEventError " << "org.freedesktop.DBus.Error.NoReply"
+               << "Did not receive a reply.";
+    qWarning("QSpiApplication::notifyKeyboardListenerCallback with no queued key called");
+    // Every other warning goes on as before.
+    QTest::ignoreMessage(QtWarningMsg, "QSpiApplication: something else");
+    qWarning("QSpiApplication: something else");
 }
 
 void TestAccess::newsOfTheMinute_data()
