@@ -204,7 +204,7 @@ END {
     split("ours ours-scale2", rp, " ")
     for (k = 1; k <= 2; k++)
         if ((rp[k] "_cg_plain_repainted" in cg) && cg[rp[k] "_cg_plain_repainted"] + 0 > 0)
-            printf "Note: %s of the %s plain ticks of %s under callgrind went through Qt's paint cycle (HandsOverlay::paintEvent)\n",
+            printf "Note: %s of the %s plain ticks of %s under callgrind went through Qt's paint cycle (HandsLayer::paintEvent)\n",
                 cg[rp[k] "_cg_plain_repainted"], cg[rp[k] "_cg_plain_n"], rp[k]
     if (badrc != "") printf "\nNote: the clock did not exit with 0 on SIGTERM (%s)\n", substr(badrc, 2)
 

@@ -1,4 +1,4 @@
-#include "clock/handsoverlay.h"
+#include "clock/handslayer.h"
 
 #include "clock/drawing/backingstorewriter.h"
 #include "clock/drawing/clockface.h"
@@ -14,7 +14,7 @@
 
 namespace orvanta {
 
-HandsOverlay::HandsOverlay(ClockFace &face, QWidget *parent)
+HandsLayer::HandsLayer(ClockFace &face, QWidget *parent)
     : QWidget(parent)
     , m_face(face)
 {
@@ -22,36 +22,33 @@ HandsOverlay::HandsOverlay(ClockFace &face, QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     // Every right-button event comes to us, so the menu opens on the release, never on the press.
     setContextMenuPolicy(Qt::PreventContextMenu);
-    connect(&m_face, &ClockFace::changed, this, &HandsOverlay::refreshFace);
+    // Signals of our own model, but delivered through Qt: guarded all the same.
+    connect(&m_face, &ClockFace::changed, this, guard(this, &HandsLayer::refreshFace));
+    connect(&m_face, &ClockFace::handsMoved, this, guard(this, &HandsLayer::showHands));
 }
 
-void HandsOverlay::setHands(const HandSegments &segments)
+void HandsLayer::showHands(const QRegion &pixels)
 {
-    // The hands are in the backing store's pixels, which a scaled screen makes smaller than ours.
-    const qreal ratio = devicePixelRatio();
-    const QSize inDevice = m_face.pixelSize();
-    const QRegion dirty = m_face.moveHands(segments) & QRect(QPoint(0, 0), inDevice);
-    if (dirty.isEmpty())
-        return;
     // This layer's pixels depend on nothing else in the window, so they go straight into the
-    // window's backing store; whatever that cannot take goes through repaint().
+    // window's backing store; whatever that cannot take goes through repaint(), in our pixels,
+    // which a scaled screen makes larger than the backing store's.
     QWidget *top = window();
     const bool written =
         isVisible() && updatesEnabled()
         && BackingStoreWriter(m_face).write(top->windowHandle(), top->backingStore(),
-                                            mapTo(top, QPoint(0, 0)), inDevice, dirty);
+                                            mapTo(top, QPoint(0, 0)), m_face.pixelSize(), pixels);
     if (!written)
-        repaint(widgetCover(dirty, ratio));
+        repaint(widgetCover(pixels, devicePixelRatio()));
 }
 
-void HandsOverlay::refreshFace(const QRect &pictureArea)
+void HandsLayer::refreshFace(const QRect &pictureArea)
 {
     update(widgetCover(m_face.renderer().mapFromPicture(pictureArea, m_face.pixelSize()),
                        devicePixelRatio())
            & rect());
 }
 
-void HandsOverlay::paintEvent(QPaintEvent *event)
+void HandsLayer::paintEvent(QPaintEvent *event)
 {
     guarded([&] {
         QPainter painter(this);
@@ -63,13 +60,7 @@ void HandsOverlay::paintEvent(QPaintEvent *event)
     });
 }
 
-void HandsOverlay::resizeEvent(QResizeEvent *)
-{
-    // The hands of the last tick belong to the old size; the next tick draws them anew.
-    m_face.clearHands();
-}
-
-void HandsOverlay::mouseReleaseEvent(QMouseEvent *event)
+void HandsLayer::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton && rect().contains(event->position().toPoint()))
         emit contextMenuRequested(event->globalPosition().toPoint());

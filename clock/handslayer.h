@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include "clock/dial/dial.h"
-
 namespace orvanta {
 
 class ClockFace;
@@ -11,14 +9,12 @@ class ClockFace;
 // `image1`: the layer over the face that shows the hands of the last tick and takes the mouse. A
 // tick repaints only where the hands moved, from the picture and the hands: Qt's backing store
 // keeps the rest, so nothing of the size of the window is kept here.
-class HandsOverlay : public QWidget
+class HandsLayer : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit HandsOverlay(ClockFace &face, QWidget *parent = nullptr);
-
-    void setHands(const HandSegments &segments);
+    explicit HandsLayer(ClockFace &face, QWidget *parent = nullptr);
 
 signals:
     // The right button was released over the overlay, at this global position.
@@ -28,12 +24,13 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     // The face changed under `pictureArea` (picture pixels): show it there, hands kept on top.
     void refreshFace(const QRect &pictureArea);
+    // The hands moved: show the face again over `pixels` (the backing store's).
+    void showHands(const QRegion &pixels);
 
     ClockFace &m_face;
     bool m_painted = false;

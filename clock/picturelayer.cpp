@@ -1,4 +1,4 @@
-#include "clock/facepicture.h"
+#include "clock/picturelayer.h"
 
 #include "clock/drawing/clockface.h"
 #include "clock/drawing/devicepixels.h"
@@ -10,21 +10,21 @@
 
 namespace orvanta {
 
-FacePicture::FacePicture(const ClockFace &face, QWidget *parent)
+PictureLayer::PictureLayer(const ClockFace &face, QWidget *parent)
     : QWidget(parent)
     , m_face(face)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    connect(&m_face, &ClockFace::changed, this, &FacePicture::refreshFace);
+    connect(&m_face, &ClockFace::changed, this, guard(this, &PictureLayer::refreshFace));
 }
 
-void FacePicture::refreshFace(const QRect &pictureArea)
+void PictureLayer::refreshFace(const QRect &pictureArea)
 {
     update(widgetCover(m_face.renderer().mapFromPicture(pictureArea, m_face.pixelSize()),
                        devicePixelRatio()));
 }
 
-void FacePicture::paintEvent(QPaintEvent *event)
+void PictureLayer::paintEvent(QPaintEvent *event)
 {
     guarded([&] {
         QPainter painter(this);

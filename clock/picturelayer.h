@@ -8,12 +8,12 @@ class ClockFace;
 
 // `Image2`: the face picture, shown stretched to the widget, without the hands. It is seldom
 // painted: the hands' layer above covers it and paints the face itself.
-class FacePicture : public QWidget
+class PictureLayer : public QWidget
 {
     Q_OBJECT
 
 public:
-    explicit FacePicture(const ClockFace &face, QWidget *parent = nullptr);
+    explicit PictureLayer(const ClockFace &face, QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

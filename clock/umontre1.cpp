@@ -4,8 +4,8 @@
 #include "clock/date/datewindows.h"
 #include "clock/drawing/clockface.h"
 #include "clock/drawing/devicepixels.h"
-#include "clock/facepicture.h"
-#include "clock/handsoverlay.h"
+#include "clock/picturelayer.h"
+#include "clock/handslayer.h"
 #include "clock/menu/contextmenu.h"
 #include "clock/widthrule/widthrule.h"
 #include "shell/centring.h"
@@ -76,8 +76,8 @@ TFmontre1::TFmontre1(Clock clock, const orvanta::WeekdayNames &weekdays)
         orvanta::readPicture(QStringLiteral(":/clock/face.bmp")));
     m_aboutEmblem = TAboutBox1::readEmblem();
 
-    Image2 = new orvanta::FacePicture(*m_face, this);
-    image1 = new orvanta::HandsOverlay(*m_face, this);
+    Image2 = new orvanta::PictureLayer(*m_face, this);
+    image1 = new orvanta::HandsLayer(*m_face, this);
     // The face, the window's one element, holds the keyboard focus: a screen reader presents it
     // when the window becomes active, and speaks its new minute. No key does anything there.
     image1->setFocusPolicy(Qt::TabFocus);
@@ -86,7 +86,7 @@ TFmontre1::TFmontre1(Clock clock, const orvanta::WeekdayNames &weekdays)
     // fitted) once the first frame is on screen, not in the first tick, which would then draw the
     // hands late.
     if (m_date->needsFontSystem()) {
-        connect(image1, &orvanta::HandsOverlay::firstPainted, this,
+        connect(image1, &orvanta::HandsLayer::firstPainted, this,
                 orvanta::guard([this] { m_date->loadFontSystem(); }), Qt::QueuedConnection);
     }
     auto *layout = new QGridLayout(this);
@@ -154,7 +154,7 @@ void TFmontre1::buildPopupMenu()
     Apropos1 = addItem(QStringLiteral("A propos"), &TFmontre1::Apropos1Click);
     connect(PopupMenu1, &QMenu::aboutToHide, this,
             orvanta::guard(this, &TFmontre1::reopenPopupMenuAfterStaleDeactivation));
-    connect(image1, &orvanta::HandsOverlay::contextMenuRequested, this,
+    connect(image1, &orvanta::HandsLayer::contextMenuRequested, this,
             orvanta::guard(this, &TFmontre1::openPopupMenu));
 }
 
@@ -277,8 +277,8 @@ void TFmontre1::followFacePixelSize()
 {
     if (facePixelSize() == m_face->pixelSize())
         return;
-    // The hands of the last tick belong to the old size, and the whole face is stretched anew.
-    m_face->clearHands();
+    // The whole face is stretched anew (and the hands of the last tick, laid out for the old
+    // size, go with it).
     FormResize();
     Image2->update();
     image1->update();
@@ -324,7 +324,7 @@ void TFmontre1::Timer1Timer()
         m_date->written(*date);
         orvanta::testhooks::dateWritten(now);
     }
-    image1->setHands(orvanta::BuildHandSegments(Geometry, angles));
+    m_face->moveHands(orvanta::BuildHandSegments(Geometry, angles));
     orvanta::testhooks::handsDrawn(m_face->pixelSize());
     // The hour and the date, not the hands: a jump of whole half-days moves no hand.
     const QTime told = m_minuteTold.time();

@@ -21,8 +21,8 @@ namespace orvanta {
 class ClockFace;
 class ContextMenu;
 class DateWindows;
-class FacePicture;
-class HandsOverlay;
+class PictureLayer;
+class HandsLayer;
 class NativeWindow;
 class WidthRule;
 } // namespace orvanta
@@ -45,8 +45,8 @@ public:
                                               orvanta::kDeclaredOuterHeight};
 
     // Components, bottom of the stacking order first.
-    orvanta::FacePicture *Image2 = nullptr;
-    orvanta::HandsOverlay *image1 = nullptr;
+    orvanta::PictureLayer *Image2 = nullptr;
+    orvanta::HandsLayer *image1 = nullptr;
     QTimer *Timer1 = nullptr;
     orvanta::ContextMenu *PopupMenu1 = nullptr;
     QAction *Fermer1 = nullptr;

@@ -23,7 +23,15 @@ void ClockFace::writeDate(const DateWrite &write)
     emit changed(changedArea);
 }
 
-QRegion ClockFace::moveHands(const HandSegments &segments)
+void ClockFace::setPixelSize(const QSize &size)
+{
+    if (size == m_pixelSize)
+        return;
+    m_pixelSize = size;
+    m_hands.reset();
+}
+
+void ClockFace::moveHands(const HandSegments &segments)
 {
     QRegion dirty;
     for (size_t i = 0; i < segments.size(); ++i) {
@@ -34,7 +42,9 @@ QRegion ClockFace::moveHands(const HandSegments &segments)
         dirty += segmentCover(segments[i]);
     }
     m_hands = segments;
-    return dirty;
+    dirty &= QRect(QPoint(0, 0), m_pixelSize);
+    if (!dirty.isEmpty())
+        emit handsMoved(dirty);
 }
 
 } // namespace orvanta

@@ -34,7 +34,8 @@ public:
     // size on the X server, which on a scaled desktop Qt's size times the scale can miss by a
     // pixel. The window sets it; the hands of a tick are laid out for it.
     QSize pixelSize() const { return m_pixelSize; }
-    void setPixelSize(const QSize &size) { m_pixelSize = size; }
+    // A new size drops the hands of the last tick, which belong to the old one.
+    void setPixelSize(const QSize &size);
 
     // Writes the date into the picture and tells the views where it changed.
     void writeDate(const DateWrite &write);
@@ -42,14 +43,16 @@ public:
     // The hands of the last tick, or none: before the first tick, and after a change of size, to
     // which they no longer belong.
     const HandSegments *hands() const { return m_hands ? &*m_hands : nullptr; }
-    // Takes this tick's hands and returns the face pixels to show again: only where a hand left
-    // or arrived, with the hands that stayed drawn there too, as a whole repaint would draw them.
-    QRegion moveHands(const HandSegments &segments);
-    void clearHands() { m_hands.reset(); }
+    // Takes this tick's hands, laid out for pixelSize(), and tells the hands' view where they
+    // moved (handsMoved).
+    void moveHands(const HandSegments &segments);
 
 signals:
     // Picture pixels that changed.
     void changed(const QRect &pictureArea);
+    // The face pixels (within pixelSize()) to show again after a tick: only where a hand left or
+    // arrived, with the hands that stayed drawn there too, as a whole repaint would draw them.
+    void handsMoved(const QRegion &pixels);
 
 private:
     std::unique_ptr<FaceRenderer> m_renderer;

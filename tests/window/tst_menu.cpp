@@ -1,4 +1,4 @@
-#include "clock/handsoverlay.h"
+#include "clock/handslayer.h"
 #include "about/uabout1.h"
 #include "clock/date/datewindows.h"
 #include "clock/menu/contextmenu.h"
