@@ -13,8 +13,6 @@
 
 namespace orvanta {
 
-Q_LOGGING_CATEGORY(lcShell, "orvanta.shell", QtWarningMsg)
-
 namespace {
 
 // From the failure that is to be shown until its box is answered.

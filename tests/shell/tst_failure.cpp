@@ -1,5 +1,6 @@
 #include "shell/failure.h"
 #include "shell/failureguard.h"
+#include "tests/support/boxtesting.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -38,21 +39,6 @@ private:
     static inline QStringList s_lines;
     QtMessageHandler m_previous = nullptr;
 };
-
-// Waits for the next error box, lets `read` look at it, and presses OK.
-void answerNextBox(QObject *context, std::function<void(QMessageBox *)> read)
-{
-    auto *poll = new QTimer(context);
-    QObject::connect(poll, &QTimer::timeout, context, [poll, read] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            poll->stop();
-            poll->deleteLater();
-            read(box);
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    poll->start(5);
-}
 
 // A widget whose handlers fail when armed, each noting in the log when it returns.
 class FailingWidget : public QWidget

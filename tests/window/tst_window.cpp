@@ -6,6 +6,7 @@
 #include "clock/umontre1.h"
 #include "shell/failure.h"
 #include "shell/indexedbitmap.h"
+#include "tests/support/boxtesting.h"
 #include "tests/support/facetesting.h"
 
 #include <QAbstractButton>
@@ -60,21 +61,6 @@ bool colourNear(const QImage &image, const QPoint &p, const QColor &colour)
             if (QColor(image.pixel(p + QPoint(dx, dy))) == colour)
                 return true;
     return false;
-}
-
-// Waits for the next error box, reads it, and presses OK.
-void answerNextBox(QObject *context, std::function<void(QMessageBox *)> read)
-{
-    auto *poll = new QTimer(context);
-    QObject::connect(poll, &QTimer::timeout, context, [poll, read] {
-        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
-            poll->deleteLater();
-            poll->stop();
-            read(box);
-            box->button(QMessageBox::Ok)->click();
-        }
-    });
-    poll->start(5);
 }
 
 // The window's width follows its height shortly after each size change; tests that tick wait
