@@ -26,6 +26,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 TFmontre1 *Fmontre1 = nullptr;
 
@@ -324,8 +325,14 @@ void TFmontre1::Timer1Timer()
         m_date->written(*date);
         orvanta::testhooks::dateWritten(now);
     }
-    m_face->moveHands(orvanta::BuildHandSegments(Geometry, angles));
-    orvanta::testhooks::handsDrawn(m_face->pixelSize());
+    // Minimized, nothing of the face can be seen: the tick still reads the time and decides the
+    // date, but lays out no hand and sends nothing (see changeEvent for the way back). What counts
+    // is the window not shown on the server: a window manager that ignores the request (i3)
+    // leaves it on screen, and it goes on ticking there.
+    if (!windowHandle() || !windowHandle()->isExposed())
+        m_face->dropHands();
+    else
+        moveHands(angles);
     // The hour and the date, not the hands: a jump of whole half-days moves no hand.
     const QTime told = m_minuteTold.time();
     if (now.date() != m_minuteTold.date() || time.hour() != told.hour()
@@ -333,6 +340,27 @@ void TFmontre1::Timer1Timer()
         m_minuteTold = now;
         emit minuteChanged(now);
     }
+}
+
+void TFmontre1::moveHands(const orvanta::ClockAngles &angles)
+{
+    m_face->moveHands(orvanta::BuildHandSegments(Geometry, angles));
+    orvanta::testhooks::handsDrawn(m_face->pixelSize());
+}
+
+void TFmontre1::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // Restored after minimized ticks dropped the hands: those of the present time are laid out at
+    // once, so that the window's first frame shows them rather than a face without hands. (Before
+    // the first tick there are none to show.)
+    if (event->type() != QEvent::WindowStateChange || isMinimized() || m_face->hands()
+        || !m_date->lastHourAngle())
+        return;
+    orvanta::guarded([this] {
+        const QTime now = m_clock().time();
+        moveHands(orvanta::ComputeClockAngles(now.hour(), now.minute(), now.second()));
+    });
 }
 
 void TFmontre1::aimNextTick(const QTime &now)

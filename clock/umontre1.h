@@ -84,11 +84,14 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
 
 private:
     void aimNextTick(const QTime &now);
+    // The hands at these angles, handed to the face.
+    void moveHands(const orvanta::ClockAngles &angles);
     void buildPopupMenu();
     void openPendingPopupMenu();
     void showPopupMenu(const QPoint &at);

@@ -46,6 +46,9 @@ public:
     // Takes this tick's hands, laid out for pixelSize(), and tells the hands' view where they
     // moved (handsMoved).
     void moveHands(const HandSegments &segments);
+    // Forgets the hands: nothing shows them any more (the window is minimized), and the next tick
+    // that moves them draws them all.
+    void dropHands() { m_hands.reset(); }
 
 signals:
     // Picture pixels that changed.

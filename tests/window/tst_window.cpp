@@ -97,6 +97,7 @@ private slots:
     void handsLieWhereTheArithmeticPutsThem_data();
     void handsLieWhereTheArithmeticPutsThem();
     void nextTickWipesPreviousHands();
+    void minimizedTickDrawsNothingButKeepsTheDate();
     void dateWrittenOncePerMinute();
     void clockSetByWholeDaysWritesTheNewDate();
     void narrowerTextReplacesWiderOneCompletely_data();
@@ -217,6 +218,40 @@ void TestWindow::nextTickWipesPreviousHands()
     const QImage face = window.Image2->grab().toImage();
     const QPoint p = along(oldSecond, 0.9);
     QCOMPARE(QColor(shown.pixel(p)), QColor(face.pixel(p)));
+}
+
+void TestWindow::minimizedTickDrawsNothingButKeepsTheDate()
+{
+    FixedClock clock;
+    clock.set("2026-03-14T23:59:58");
+    TFmontre1 window(clock.function(), kNames);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    waitForSettledSize(window);
+    window.Timer1Timer();
+    QVERIFY(window.face().hands());
+
+    // Minimized by the window manager, the window is no longer shown: here it is hidden, as the
+    // test platform keeps a minimized window shown.
+    window.hide();
+    QTRY_VERIFY(!window.windowHandle()->isExposed());
+    QSignalSpy moved(&window.face(), &ClockFace::handsMoved);
+    QSignalSpy dated(&window.face(), &ClockFace::changed);
+    clock.set("2026-03-15T00:00:01");
+    window.Timer1Timer();
+    // No hand laid out, nothing sent; the new day is written all the same.
+    QVERIFY(!window.face().hands());
+    QCOMPARE(moved.size(), 0);
+    QCOMPARE(dated.size(), 1);
+
+    // Restored, the hands of the present time are back before any tick.
+    window.showMinimized();
+    clock.set("2026-03-15T00:00:02");
+    window.showNormal();
+    QTRY_VERIFY(!window.isMinimized());
+    QVERIFY(window.face().hands());
+    const ClockAngles now = ComputeClockAngles(0, 0, 2);
+    QVERIFY(*window.face().hands() == BuildHandSegments(window.Geometry, now));
 }
 
 void TestWindow::dateWrittenOncePerMinute()
