@@ -167,28 +167,28 @@ Decision decide(const Observation &seen, const Phase &phase)
         next.askedAt.reset();
     }
     if (!scale.fits(client, seen.widgetSize)) {
-        // Qt has heard of the size, and the widget's resize event, which brings the correction
-        // back, is on its way.
-        if (scale.fits(client, seen.windowSize)) {
-            next.stage = Stage::ResizeOnItsWay;
-            return {doing(Action::Kind::Nothing), next, saying(Verdict::Kind::Nothing)};
-        }
         // The server can be ahead of the events Qt has read: on a busy machine the window
-        // manager's configure event may still wait to be read. Asking Qt for the size now would
-        // send a place too, and openbox answered that by moving the window by its frame. The rule
-        // looks again once Qt had the time to read it.
+        // manager's configure event may still wait to be read, and asking Qt for the size now
+        // would send a place too (openbox moved the window by its frame). Or Qt's window has the
+        // size and the widget's resize event is on its way. Either gets the time to come, and the
+        // rule looks again then: waiting for the resize alone left the window stuck at a size
+        // whose width did not follow its height when the resize never came (under i3, now and
+        // then, after another program asked for 65535 x 65535).
         if (next.unheard != client) {
             next.unheard = client;
-            return lookAgain(next, Stage::UnheardByQt, kAnswerLimitMs);
+            return lookAgain(next,
+                             scale.fits(client, seen.windowSize) ? Stage::ResizeOnItsWay
+                                                                 : Stage::UnheardByQt,
+                             kAnswerLimitMs);
         }
         if (!seen.pointerGrabbed)
             return probe;
         if (*seen.pointerGrabbed)
             return waitForPointer(next);
-        // Qt kept a size the window manager did not grant. The widget, hence the face and the
-        // hands, follows the window's real size. Qt sends the window manager the place along with
-        // the size, and its idea of the place may lag behind a move just made (a drag from a left
-        // grip): the place sent is the server's.
+        // Qt kept a size the window manager did not grant, or its widget missed the resize. The
+        // widget, hence the face and the hands, follows the window's real size. Qt sends the window
+        // manager the place along with the size, and its idea of the place may lag behind a move
+        // just made (a drag from a left grip): the place sent is the server's.
         next.unheard.reset();
         next.stage = Stage::FollowingServer;
         Action follow = doing(Action::Kind::FollowServer);

@@ -100,7 +100,7 @@ struct Phase
         AskedThroughQt,
         // The server has a size Qt has not heard of: Qt gets the time to read it.
         UnheardByQt,
-        // Qt's window has the server's size and its widget not yet: its resize event is on its way.
+        // Qt's window has the server's size and its widget not yet: its resize gets time to come.
         ResizeOnItsWay,
         // The widget was given the server's size.
         FollowingServer,

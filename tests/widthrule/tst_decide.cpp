@@ -395,6 +395,24 @@ void TestDecide::looks_data()
          "probe, ask size 443x540, look 500 | asks 470 570 451 | awaiting an answer"},
     };
 
+    // Qt's window has the server's size before its widget: the resize event is on its way, and the
+    // rule looks again should it never come.
+    const Seen bound = Seen({0, 0, 1280, 1024}, border).mostSize({1280, 1024});
+    QTest::newRow("i3: Qt's window told of the bound after 65535 x 65535, its widget not")
+        << QList<Look>{
+               {bound.at(0).heard().widget({412, 500}),
+                "look 500 | waiting for the widget's resize"},
+               {bound.at(500).widget({412, 500}),
+                "probe, follow 0,0 1280x1024 | following the server's size"},
+               {bound.at(560),
+                "probe, ask size 807x1020, look 500 | asks 1284 1028 811 | awaiting an answer"},
+           };
+    QTest::newRow("the widget's resize coming after Qt's window's") << QList<Look>{
+        {bound.at(0).heard().widget({412, 500}), "look 500 | waiting for the widget's resize"},
+        {bound.at(10),
+         "probe, ask size 807x1020, look 500 | asks 1284 1028 811 | awaiting an answer"},
+    };
+
     // On a scaled desktop the server's pixels are not Qt's, and Qt turns a window's edges into
     // the server's one by one: the same size comes out a pixel apart at two places.
     const QMargins frame125(5, 32, 5, 5);
