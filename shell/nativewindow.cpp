@@ -72,7 +72,7 @@ WId NativeWindow::windowId() const
 }
 
 NativeWindow::NativeWindow(QWidget *window)
-    : QObject(window)
+    : NativeView(window)
     , m_window(window)
 {
     auto *connection = x11Connection();
@@ -113,17 +113,6 @@ ReplyPtr<xcb_get_geometry_reply_t> geometryOf(xcb_connection_t *connection, xcb_
 }
 
 } // namespace
-
-std::optional<QSize> NativeWindow::clientSize() const
-{
-    if (!isAvailable())
-        return std::nullopt;
-    const auto geometry =
-        geometryOf(static_cast<xcb_connection_t *>(m_connection), xcb_window_t(windowId()));
-    if (!geometry)
-        return std::nullopt;
-    return QSize(geometry->width, geometry->height);
-}
 
 std::optional<QSize> NativeWindow::configuredSize() const
 {
@@ -199,6 +188,11 @@ bool NativeWindow::pointerGrabbedElsewhere() const
     }
     return grab->status == XCB_GRAB_STATUS_ALREADY_GRABBED
            || grab->status == XCB_GRAB_STATUS_FROZEN;
+}
+
+bool NativeWindow::syncRequested() const
+{
+    return m_syncRequested;
 }
 
 bool NativeWindow::takeSyncRequest()
@@ -349,7 +343,7 @@ WId NativeWindow::windowId() const
 }
 
 NativeWindow::NativeWindow(QWidget *window)
-    : QObject(window)
+    : NativeView(window)
     , m_window(window)
 {
 }
@@ -359,11 +353,6 @@ NativeWindow::~NativeWindow() = default;
 bool NativeWindow::isAvailable() const
 {
     return false;
-}
-
-std::optional<QSize> NativeWindow::clientSize() const
-{
-    return std::nullopt;
 }
 
 std::optional<QSize> NativeWindow::configuredSize() const
@@ -387,6 +376,11 @@ bool NativeWindow::pointerButtonHeld() const
 }
 
 bool NativeWindow::pointerGrabbedElsewhere() const
+{
+    return false;
+}
+
+bool NativeWindow::syncRequested() const
 {
     return false;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "shell/nativeview.h"
+
 #include <QAbstractNativeEventFilter>
-#include <QObject>
 #include <QtGui/qwindowdefs.h>
 
 #include <optional>
@@ -24,7 +25,7 @@ namespace orvanta {
 // of the window's position can be off too, under window managers that answer with synthetic events
 // of their own reckoning. Elsewhere than on X11 every query answers nothing and `changed` is never
 // emitted.
-class NativeWindow : public QObject, public QAbstractNativeEventFilter
+class NativeWindow : public NativeView, public QAbstractNativeEventFilter
 {
     Q_OBJECT
 
@@ -32,30 +33,26 @@ public:
     explicit NativeWindow(QWidget *window);
     ~NativeWindow() override;
 
-    bool isAvailable() const;
-    std::optional<QSize> clientSize() const;
+    bool isAvailable() const override;
     // The client size the window manager last gave the window, as its configure event said, if
     // Qt heard of it too; asks the server nothing.
     std::optional<QSize> configuredSize() const;
-    // The client area on the screen, where the server has it.
-    std::optional<QRect> clientGeometry() const;
-    std::optional<QMargins> frameExtents() const;
-    bool pointerButtonHeld() const;
-    // Whether another client holds the pointer: a window manager resizing or moving the window
-    // interactively does until it has handled the release, which on a busy machine can come well
-    // after the button is up. Never true while one of our own popups holds it.
-    bool pointerGrabbedElsewhere() const;
-    // Whether the window manager asked, since the last call, to hear when the window has drawn a
-    // size it gave (_NET_WM_SYNC_REQUEST), as window managers do during an interactive resize.
-    bool takeSyncRequest();
-    // Whether the window manager has the window maximized now, both ways (_NET_WM_STATE): it sets
-    // that before it gives the window its maximized frame and size, and Qt hears of it later.
-    std::optional<bool> maximized() const;
+    std::optional<QRect> clientGeometry() const override;
+    std::optional<QMargins> frameExtents() const override;
+    bool pointerButtonHeld() const override;
+    // A window manager resizing or moving the window interactively holds the pointer until it has
+    // handled the release, which on a busy machine can come well after the button is up. Never
+    // true while one of our own popups holds it.
+    bool pointerGrabbedElsewhere() const override;
+    // Window managers ask for it during an interactive resize.
+    bool syncRequested() const override;
+    bool takeSyncRequest() override;
+    // The window manager sets the state before it gives the window its maximized frame and size,
+    // and Qt hears of it later.
+    std::optional<bool> maximized() const override;
     // Whether the server gives the window the keyboard focus now; nothing when it cannot tell.
     std::optional<bool> holdsInputFocus() const;
-    // Asks the window manager for this client size, and for nothing else: the window stays where
-    // it is. False, with nothing asked, when there is no server to ask.
-    bool requestClientSize(const QSize &size) const;
+    bool requestClientSize(const QSize &size) const override;
     // Asks the window manager to keep the window above others (_NET_WM_STATE_ABOVE added), without
     // taking the state away first as a change of Qt's flags would. False when there is no server.
     bool requestStaysOnTop() const;
@@ -63,9 +60,6 @@ public:
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
 signals:
-    // The window manager configured the window (a real or a synthetic answer to a request),
-    // reparented it into another frame, or changed the frame's extents.
-    void changed();
     // The server gave the window the keyboard focus.
     void inputFocusArrived();
 

@@ -20,6 +20,8 @@ void widthRuleWaitsForStep() {}
 
 void widthRuleUnanswered() {}
 
+void widthRulePhase(const QByteArray &) {}
+
 void handsDrawn(const QSize &) {}
 
 void menuWaitsForFocus() {}

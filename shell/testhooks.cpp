@@ -61,6 +61,11 @@ void widthRuleUnanswered()
     trace("width unanswered");
 }
 
+void widthRulePhase(const QByteArray &phase)
+{
+    trace("phase " + phase);
+}
+
 void handsDrawn(const QSize &client)
 {
     trace("hands " + size(client));

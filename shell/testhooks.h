@@ -1,5 +1,6 @@
 #pragma once
 
+class QByteArray;
 class QDateTime;
 class QSize;
 
@@ -18,6 +19,8 @@ class QSize;
 //   width unanswered            the window manager sent nothing within the answer limit; the rule
 //                               asks again later, four times, then takes the size it has as
 //                               imposed, though an answer may still come
+//   phase NAME                  the width rule went into this phase ("at rest", "awaiting an
+//                               answer", "unanswered 2 times": widthrule::phaseName)
 //   hands W H                   a tick drew the hands for this client size
 //   menu waits for the focus    a right click came while another window had the keyboard focus
 //   menu shown                  the context menu was asked to open
@@ -34,6 +37,7 @@ void widthRuleAsks(const QSize &outer, int width);
 void widthRuleWaits();
 void widthRuleWaitsForStep();
 void widthRuleUnanswered();
+void widthRulePhase(const QByteArray &phase);
 void handsDrawn(const QSize &client);
 void menuWaitsForFocus();
 void menuShown();
