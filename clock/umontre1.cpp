@@ -7,6 +7,7 @@
 #include "clock/picturelayer.h"
 #include "clock/handslayer.h"
 #include "clock/menu/contextmenu.h"
+#include "clock/menu/menufocus.h"
 #include "clock/widthrule/widthrule.h"
 #include "shell/centring.h"
 #include "shell/failure.h"
@@ -40,10 +41,6 @@ int msUntilNextTick(const QTime &now)
 {
     return 1000 - now.msec() + kTickDelayAfterSecondMs;
 }
-
-// How long the menu waits for the focus it asked for before it opens all the same: window
-// managers grant it within milliseconds, and by then Qt has long let go of the focus it had.
-constexpr int kMenuFocusLimitMs = 250;
 
 // Clears Fmontre1 again when construction is abandoned by an exception.
 struct ConstructionGuard
@@ -112,14 +109,11 @@ TFmontre1::TFmontre1(Clock clock, const orvanta::WeekdayNames &weekdays)
 
     m_native = new orvanta::NativeWindow(this);
     m_widthRule = new orvanta::WidthRule(this, m_native);
-    m_menuFocusLimit = new QTimer(this);
-    m_menuFocusLimit->setSingleShot(true);
-    m_menuFocusLimit->setInterval(kMenuFocusLimitMs);
-    connect(m_menuFocusLimit, &QTimer::timeout, this,
-            orvanta::guard(this, &TFmontre1::openPendingPopupMenu));
-    // Queued: the menu opens once Qt has handled the focus too.
-    connect(m_native, &orvanta::NativeWindow::inputFocusArrived, this,
-            orvanta::guard(this, &TFmontre1::openPendingPopupMenu), Qt::QueuedConnection);
+    m_menuFocus = new orvanta::MenuFocus(
+        this, m_native, [this](const QPoint &at) { PopupMenu1->openAt(at); },
+        [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; });
+    connect(PopupMenu1, &QMenu::aboutToHide, m_menuFocus,
+            orvanta::guard(m_menuFocus, &orvanta::MenuFocus::hidden));
     // Queued: Qt handles the configure event, and resizes the widget if it changed its size, first.
     connect(m_native, &orvanta::NativeWindow::changed, this,
             orvanta::guard(this, &TFmontre1::followFacePixelSize), Qt::QueuedConnection);
@@ -153,63 +147,13 @@ void TFmontre1::buildPopupMenu()
     Icone1 = addItem(QStringLiteral("Icone"), &TFmontre1::Icone1Click);
     Toujoursvisible1 = addItem(QStringLiteral("Avant plan"), &TFmontre1::Toujoursvisible1Click);
     Apropos1 = addItem(QStringLiteral("A propos"), &TFmontre1::Apropos1Click);
-    connect(PopupMenu1, &QMenu::aboutToHide, this,
-            orvanta::guard(this, &TFmontre1::reopenPopupMenuAfterStaleDeactivation));
     connect(image1, &orvanta::HandsLayer::contextMenuRequested, this,
             orvanta::guard(this, &TFmontre1::openPopupMenu));
 }
 
 void TFmontre1::openPopupMenu(const QPoint &at)
 {
-    // For a moment after another program took the keyboard focus, Qt still takes the clock for
-    // the active window, and a menu opened then is closed as soon as Qt lets go. The clock asks
-    // for the focus first and opens the menu once the server gives it.
-    if (!m_native->holdsInputFocus().value_or(true)) {
-        m_pendingMenuAt = at;
-        orvanta::testhooks::menuWaitsForFocus();
-        activateWindow();
-        m_menuFocusLimit->start();
-        return;
-    }
-    m_pendingMenuAt.reset();
-    showPopupMenu(at);
-}
-
-void TFmontre1::openPendingPopupMenu()
-{
-    if (!m_pendingMenuAt)
-        return;
-    const QPoint at = *m_pendingMenuAt;
-    m_pendingMenuAt.reset();
-    m_menuFocusLimit->stop();
-    showPopupMenu(at);
-}
-
-void TFmontre1::showPopupMenu(const QPoint &at)
-{
-    m_menuShownAt = at;
-    m_menuReopenLimit.setRemainingTime(kMenuFocusLimitMs);
-    orvanta::testhooks::menuShown();
-    PopupMenu1->openAt(at);
-}
-
-void TFmontre1::reopenPopupMenuAfterStaleDeactivation()
-{
-    // When the menu takes the keyboard, the clock's window hears that it lost the focus, and Qt
-    // takes the application for inactive unless it hears of the menu's focus in time: on a busy
-    // machine it may not, and it closes every menu as the application goes inactive. A menu that
-    // closed that way just after it opened, while the server still gives the clock the focus,
-    // opens again, once.
-    if (m_menuReopenLimit.hasExpired()
-        || QGuiApplication::applicationState() == Qt::ApplicationActive
-        || !m_native->holdsInputFocus().value_or(false)) {
-        orvanta::testhooks::menuHidden(false);
-        return;
-    }
-    orvanta::testhooks::menuHidden(true);
-    m_menuReopenLimit = QDeadlineTimer();
-    QTimer::singleShot(0, this,
-                       orvanta::guard([this, at = m_menuShownAt] { PopupMenu1->openAt(at); }));
+    m_menuFocus->request(at);
 }
 
 void TFmontre1::Fermer1Click()

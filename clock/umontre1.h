@@ -6,13 +6,11 @@
 #include "clock/dial/dial.h"
 
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QImage>
 #include <QPoint>
 
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QAction;
 class QTimer;
@@ -20,6 +18,7 @@ class QTimer;
 namespace orvanta {
 class ClockFace;
 class ContextMenu;
+class MenuFocus;
 class DateWindows;
 class PictureLayer;
 class HandsLayer;
@@ -93,9 +92,6 @@ private:
     // The hands at these angles, handed to the face.
     void moveHands(const orvanta::ClockAngles &angles);
     void buildPopupMenu();
-    void openPendingPopupMenu();
-    void showPopupMenu(const QPoint &at);
-    void reopenPopupMenuAfterStaleDeactivation();
     // The size, in the backing store's pixels, the face is to be drawn at now.
     QSize facePixelSize() const;
     // Lays the face out again when that size changed without a resize of the widget: on a screen
@@ -104,13 +100,7 @@ private:
 
     orvanta::NativeWindow *m_native = nullptr;
     orvanta::WidthRule *m_widthRule = nullptr;
-    // Where the menu opens once the window has the focus it asked for.
-    std::optional<QPoint> m_pendingMenuAt;
-    QTimer *m_menuFocusLimit = nullptr;
-    // Where the menu last opened, and until when a close that only Qt's late word of a lost focus
-    // brought about opens it again.
-    QPoint m_menuShownAt;
-    QDeadlineTimer m_menuReopenLimit;
+    orvanta::MenuFocus *m_menuFocus = nullptr;
 
     Clock m_clock;
     std::unique_ptr<orvanta::DateWindows> m_date;

@@ -10,8 +10,8 @@ class QSize;
 
 namespace orvanta {
 
-// What the width rule reads of a top-level window on the X server, and the one request it makes
-// past Qt. The native window (nativewindow.h) is the real one; tests put a window system of their
+// What the width rule and the context menu read of a top-level window on the X server, and the
+// one request the rule makes past Qt. The native window (nativewindow.h) is the real one; tests put a window system of their
 // own in its place. Every query answers nothing where there is no server to ask.
 class NativeView : public QObject
 {
@@ -37,6 +37,8 @@ public:
     virtual bool syncRequested() const = 0;
     // The same, and forgets the request.
     virtual bool takeSyncRequest() = 0;
+    // Whether the server gives the window the keyboard focus now; nothing when it cannot tell.
+    virtual std::optional<bool> holdsInputFocus() const = 0;
     // Asks the window manager for this client size alone, in the server's pixels: the window stays
     // where it is. False, with nothing asked, when there is no server.
     virtual bool requestClientSize(const QSize &size) const = 0;
@@ -45,6 +47,8 @@ signals:
     // The window manager configured the window (a real or a synthetic answer to a request),
     // reparented it into another frame, or changed the frame's extents.
     void changed();
+    // The server gave the window the keyboard focus.
+    void inputFocusArrived();
 };
 
 } // namespace orvanta

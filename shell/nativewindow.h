@@ -50,18 +50,13 @@ public:
     // The window manager sets the state before it gives the window its maximized frame and size,
     // and Qt hears of it later.
     std::optional<bool> maximized() const override;
-    // Whether the server gives the window the keyboard focus now; nothing when it cannot tell.
-    std::optional<bool> holdsInputFocus() const;
+    std::optional<bool> holdsInputFocus() const override;
     bool requestClientSize(const QSize &size) const override;
     // Asks the window manager to keep the window above others (_NET_WM_STATE_ABOVE added), without
     // taking the state away first as a change of Qt's flags would. False when there is no server.
     bool requestStaysOnTop() const;
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
-
-signals:
-    // The server gave the window the keyboard focus.
-    void inputFocusArrived();
 
 private:
     WId windowId() const;
