@@ -456,12 +456,6 @@ sys_windows() {
     [[ -z $DESK_REPLY ]] || printf '%s\n' ${DESK_REPLY}
 }
 
-# Visible windows of the clock process whose caption matches, one id a line.
-sys_own_windows() {
-    desk find "name=$1" "pid=$SYS_CLOCK_PID" || true
-    [[ -z $DESK_REPLY ]] || printf '%s\n' ${DESK_REPLY}
-}
-
 # sys_wait_window REGEX SECONDS [own]: prints the id of the first visible window so captioned;
 # with "own", only among the clock process's windows.
 sys_wait_window() {
@@ -509,10 +503,6 @@ sys_wait_outer() {
     desk wait-outer "$1" "$2" "x=$x" "y=$y" "w=$w" "h=$h"
 }
 
-# The window's ancestor just below the root: the window manager's frame around it, or the window
-# itself where nothing reparents it.
-sys_toplevel() { desk_print toplevel "$1"; }
-
 # sys_wait_framed ID SECONDS: waits until the window manager has taken the window: it is in the
 # normal state (WM_STATE) and inside a frame of the window manager's.
 sys_wait_framed() { desk wait-framed "$1" "$2"; }
@@ -530,9 +520,6 @@ sys_wm_state() { desk_print wm-state "$1"; }
 # sys_net_state ID: the window's _NET_WM_STATE atoms, space-separated.
 sys_net_state() { desk_print atoms "$1" _NET_WM_STATE; }
 sys_has_state() { desk atoms "$1" _NET_WM_STATE && [[ " $DESK_REPLY " == *" $2 "* ]]; }
-
-# sys_stacked_above A B: whether the window manager stacks A above B.
-sys_stacked_above() { desk wait-above "$1" "$2" 0; }
 
 # sys_settle ID [SECONDS] [height=H tolerance=N]: waits until the clock's width rule has looked
 # at the size its window has now and asks for nothing more (its verdicts in $SYS_TRACE);

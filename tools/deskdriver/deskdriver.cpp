@@ -10,6 +10,9 @@
 // Waits take their limit in seconds (T). Windows are numbers, decimal or 0x-hexadecimal; an AREA
 // is "X,Y,W,H" in the picture, "all", or "dial:R", the square of R pixels around the dial's centre
 // for the picture's size as the clock computes it.
+//
+// Every command is one add() in Driver's add...Commands(): its name, how many arguments it needs
+// at least, the usage told when it gets fewer, and the handler that answers it.
 
 #include "shots.h"
 #include "xdesk.h"
@@ -18,13 +21,17 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <functional>
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 using namespace deskdriver;
@@ -65,12 +72,6 @@ double seconds(const std::string &text)
 xcb_window_t windowArg(const std::string &text)
 {
     return xcb_window_t(number(text));
-}
-
-void need(const Args &args, std::size_t count, const char *usage)
-{
-    if (args.size() < count + 1)
-        throw BadCommand{std::string("usage: ") + usage};
 }
 
 std::string join(const std::vector<std::string> &values)
@@ -175,17 +176,43 @@ std::string lastVerdict(const QString &path)
     return verdict;
 }
 
+std::string yesNo(bool value)
+{
+    return value ? "ok yes" : "ok no";
+}
+
+// The answer of a wait: "ok", or "no" and why it ran out.
+std::string waited(bool done, const std::string &why)
+{
+    return done ? std::string("ok") : "no " + why;
+}
+
 class Driver
 {
 public:
-    explicit Driver(xcb_connection_t *connection)
-        : m_desk(connection)
-    {
-    }
+    explicit Driver(xcb_connection_t *connection);
 
+    // The answer to one command line, its name first; BadCommand for a name the driver does not
+    // know or too few arguments.
     std::string run(const Args &args);
 
 private:
+    using Handler = std::function<std::string(const Args &)>;
+
+    struct Command
+    {
+        std::size_t arguments; // how many the command needs at least, after its name
+        const char *usage;     // told, after "usage: ", when there are fewer
+        Handler handler;
+    };
+
+    void add(const std::string &name, std::size_t arguments, const char *usage, Handler handler);
+    void addWindowCommands();
+    void addWaitCommands();
+    void addShotCommands();
+    void addFileCommands();
+    void addPictureCommands();
+
     WindowFilter filter(const Args &args, std::size_t from);
     QImage picture(const std::string &path);
     std::optional<QImage> capture(xcb_window_t window);
@@ -199,7 +226,569 @@ private:
 
     XDesk m_desk;
     Shots m_shots;
+    std::unordered_map<std::string, Command> m_commands;
 };
+
+Driver::Driver(xcb_connection_t *connection)
+    : m_desk(connection)
+{
+    addWindowCommands();
+    addWaitCommands();
+    addShotCommands();
+    addFileCommands();
+    addPictureCommands();
+}
+
+std::string Driver::run(const Args &args)
+{
+    const std::string &name = args.at(0);
+    const auto found = m_commands.find(name);
+    if (found == m_commands.end())
+        throw BadCommand{"unknown command '" + name + "'"};
+    const Command &command = found->second;
+    if (args.size() < command.arguments + 1)
+        throw BadCommand{std::string("usage: ") + command.usage};
+    return command.handler(args);
+}
+
+void Driver::add(const std::string &name, std::size_t arguments, const char *usage, Handler handler)
+{
+    // A name given twice would leave one of the handlers unreachable.
+    if (!m_commands.emplace(name, Command{arguments, usage, std::move(handler)}).second)
+        throw std::logic_error("deskdriver: command '" + name + "' added twice");
+}
+
+// Windows and what the window manager says of them.
+void Driver::addWindowCommands()
+{
+    add("find", 0, "find [CRITERION...]", [this](const Args &args) {
+        return "ok " + join([&] {
+                   std::vector<std::string> ids;
+                   for (xcb_window_t w : m_desk.find(filter(args, 1)))
+                       ids.push_back(std::to_string(w));
+                   return ids;
+               }());
+    });
+    add("wait-find", 1, "wait-find T CRITERION...", [this](const Args &args) -> std::string {
+        const WindowFilter f = filter(args, 2);
+        std::vector<xcb_window_t> found;
+        if (!m_desk.waitUntil(
+                seconds(args[1]), [&] { return !(found = m_desk.find(f)).empty(); }, 25))
+            return "no no such window";
+        return "ok " + std::to_string(found.front());
+    });
+    // One handler for both names; the name says which rectangle.
+    const Handler clientOrOuter = [this](const Args &args) {
+        const auto r = args[0] == "client" ? m_desk.client(windowArg(args[1]))
+                                           : m_desk.outer(windowArg(args[1]));
+        return r ? "ok " + rect(*r) : "no window gone";
+    };
+    add("client", 1, "client|outer ID", clientOrOuter);
+    add("outer", 1, "client|outer ID", clientOrOuter);
+    add("created", 1, "created ID", [this](const Args &args) {
+        const auto size = m_desk.createdSize(windowArg(args[1]));
+        return size ? "ok " + std::to_string(size->first) + ' ' + std::to_string(size->second)
+                    : "no not seen created";
+    });
+    add("frame", 1, "frame ID", [this](const Args &args) -> std::string {
+        const auto m = m_desk.frame(windowArg(args[1]));
+        if (!m)
+            return "no window gone";
+        return "ok " + std::to_string(m->left) + ' ' + std::to_string(m->right) + ' '
+               + std::to_string(m->top) + ' ' + std::to_string(m->bottom);
+    });
+    add("toplevel", 1, "toplevel ID", [this](const Args &args) {
+        const auto top = m_desk.toplevel(windowArg(args[1]));
+        return top ? "ok " + std::to_string(*top) : "no window gone";
+    });
+    add("viewable", 1, "viewable ID",
+        [this](const Args &args) { return yesNo(m_desk.viewable(windowArg(args[1]))); });
+    add("override", 1, "override ID",
+        [this](const Args &args) { return yesNo(m_desk.overrideRedirect(windowArg(args[1]))); });
+    add("caption", 1, "caption ID",
+        [this](const Args &args) { return "ok " + m_desk.caption(windowArg(args[1])); });
+    add("class", 1, "class ID", [this](const Args &args) {
+        const auto value = m_desk.wmClass(windowArg(args[1]));
+        return value ? "ok " + value->first + ' ' + value->second : "no no WM_CLASS";
+    });
+    add("wm-state", 1, "wm-state ID",
+        [this](const Args &args) { return "ok " + m_desk.wmState(windowArg(args[1])); });
+    add("atoms", 2, "atoms ID PROPERTY", [this](const Args &args) {
+        return "ok " + join(m_desk.atomList(windowArg(args[1]), args[2]));
+    });
+    add("window-property", 2, "window-property ID PROPERTY", [this](const Args &args) {
+        const auto value = m_desk.windowProperty(windowArg(args[1]), args[2]);
+        return value ? "ok " + std::to_string(*value) : "no no " + args[2];
+    });
+    add("cardinals", 2, "cardinals ID PROPERTY", [this](const Args &args) {
+        std::vector<std::string> values;
+        for (uint32_t v : m_desk.cardinals(windowArg(args[1]), args[2]))
+            values.push_back(std::to_string(v));
+        return "ok " + join(values);
+    });
+    add("icon-sizes", 1, "icon-sizes ID", [this](const Args &args) {
+        std::vector<std::string> sizes;
+        for (const auto &[w, h] : m_desk.iconSizes(windowArg(args[1])))
+            sizes.push_back(std::to_string(w) + 'x' + std::to_string(h));
+        return "ok " + join(sizes);
+    });
+    add("stacking", 0, "stacking", [this](const Args &) {
+        std::vector<std::string> ids;
+        for (xcb_window_t w : m_desk.stacking())
+            ids.push_back(std::to_string(w));
+        return "ok " + join(ids);
+    });
+    add("active", 0, "active", [this](const Args &) {
+        const auto active = m_desk.activeWindow();
+        return "ok " + std::to_string(active.value_or(0));
+    });
+    add("focus", 0, "focus",
+        [this](const Args &) { return "ok " + std::to_string(m_desk.inputFocus()); });
+    add("supported", 1, "supported ATOM",
+        [this](const Args &args) { return yesNo(m_desk.supported(args[1])); });
+    add("root", 0, "root", [this](const Args &) { return "ok " + std::to_string(m_desk.root()); });
+    add("screen", 0, "screen", [this](const Args &) {
+        const Rect s = m_desk.screen();
+        return "ok " + std::to_string(s.width) + ' ' + std::to_string(s.height);
+    });
+}
+
+// Waits for the server's news.
+void Driver::addWaitCommands()
+{
+    const Handler viewableOrGone = [this](const Args &args) {
+        const xcb_window_t w = windowArg(args[1]);
+        const bool shown = args[0] == "wait-viewable";
+        m_desk.watch(w);
+        return waited(
+            m_desk.waitUntil(seconds(args[2]), [&] { return m_desk.viewable(w) == shown; }),
+            shown ? "not shown" : "still shown");
+    };
+    add("wait-viewable", 2, "wait-viewable|wait-gone ID T", viewableOrGone);
+    add("wait-gone", 2, "wait-viewable|wait-gone ID T", viewableOrGone);
+    add("wait-framed", 2, "wait-framed ID T", [this](const Args &args) {
+        const xcb_window_t w = windowArg(args[1]);
+        m_desk.watch(w);
+        return waited(m_desk.waitUntil(seconds(args[2]),
+                                       [&] {
+                                           const auto top = m_desk.toplevel(w);
+                                           return top && *top != w && m_desk.wmState(w) == "Normal";
+                                       }),
+                      "not framed in the normal state");
+    });
+    add("wait-wm-state", 3, "wait-wm-state ID STATE T", [this](const Args &args) {
+        const xcb_window_t w = windowArg(args[1]);
+        m_desk.watch(w);
+        std::string state;
+        const bool done = m_desk.waitUntil(seconds(args[3]),
+                                           [&] { return (state = m_desk.wmState(w)) == args[2]; });
+        return done ? "ok" : "no " + (state.empty() ? std::string("none") : state);
+    });
+    add("wait-atom", 5, "wait-atom ID PROPERTY ATOM yes|no T", [this](const Args &args) {
+        const xcb_window_t w = windowArg(args[1]);
+        const bool present = args[4] == "yes";
+        m_desk.watch(w);
+        std::vector<std::string> atoms;
+        const bool done = m_desk.waitUntil(seconds(args[5]), [&] {
+            atoms = m_desk.atomList(w, args[2]);
+            return (std::find(atoms.begin(), atoms.end(), args[3]) != atoms.end()) == present;
+        });
+        return done ? "ok" : "no " + join(atoms);
+    });
+    add("wait-focus", 2, "wait-focus ID T", [this](const Args &args) {
+        const xcb_window_t w = windowArg(args[1]);
+        m_desk.watch(w);
+        return waited(m_desk.waitUntil(
+                          seconds(args[2]),
+                          [&] { return m_desk.activeWindow() == w && m_desk.inputFocus() == w; }),
+                      "active " + std::to_string(m_desk.activeWindow().value_or(0)) + ", focus "
+                          + std::to_string(m_desk.inputFocus()));
+    });
+    add("wait-above", 3, "wait-above A B T", [this](const Args &args) {
+        const xcb_window_t a = windowArg(args[1]), b = windowArg(args[2]);
+        return waited(m_desk.waitUntil(seconds(args[3]),
+                                       [&] {
+                                           const auto order = m_desk.stacking();
+                                           const auto pa = std::find(order.begin(), order.end(), a);
+                                           const auto pb = std::find(order.begin(), order.end(), b);
+                                           return pa != order.end() && pb != order.end() && pa > pb;
+                                       }),
+                      "not above");
+    });
+    const Handler waitClientOrOuter = [this](const Args &args) -> std::string {
+        const xcb_window_t w = windowArg(args[1]);
+        const bool client = args[0] == "wait-client";
+        std::optional<long> want[4];
+        long tolerance = 0;
+        // With "not": until the geometry is another than the one given.
+        bool away = false;
+        const char *keys[4] = {"x=", "y=", "w=", "h="};
+        for (std::size_t i = 3; i < args.size(); ++i) {
+            bool known = args[i] == "not";
+            away = away || known;
+            for (int k = 0; k < 4; ++k) {
+                if (args[i].rfind(keys[k], 0) == 0) {
+                    want[k] = number(args[i].substr(2));
+                    known = true;
+                }
+            }
+            if (args[i].rfind("tolerance=", 0) == 0) {
+                tolerance = number(args[i].substr(10));
+                known = true;
+            }
+            if (!known)
+                throw BadCommand{"unknown geometry criterion: '" + args[i] + "'"};
+        }
+        const auto close = [tolerance](int value, const std::optional<long> &wanted) {
+            return !wanted || std::abs(value - *wanted) <= tolerance;
+        };
+        m_desk.watch(w);
+        std::optional<Rect> r;
+        const bool done = m_desk.waitUntil(seconds(args[2]), [&] {
+            r = client ? m_desk.client(w) : m_desk.outer(w);
+            return r
+                   && away
+                          != (close(r->x, want[0]) && close(r->y, want[1])
+                              && close(r->width, want[2]) && close(r->height, want[3]));
+        });
+        if (!r)
+            return "no window gone";
+        return (done ? "ok " : "no ") + rect(*r);
+    };
+    add("wait-client", 2, "wait-client|wait-outer ID T [not] [x=X] [y=Y] [w=W] [h=H] [tolerance=N]",
+        waitClientOrOuter);
+    add("wait-outer", 2, "wait-client|wait-outer ID T [not] [x=X] [y=Y] [w=W] [h=H] [tolerance=N]",
+        waitClientOrOuter);
+    add("configures", 1, "configures ID", [this](const Args &args) {
+        return "ok " + std::to_string(m_desk.configures(windowArg(args[1])));
+    });
+    add("wait-configured", 3, "wait-configured ID MARK T", [this](const Args &args) {
+        const xcb_window_t w = windowArg(args[1]);
+        const unsigned mark = unsigned(number(args[2]));
+        return waited(
+            m_desk.waitUntil(seconds(args[3]), [&] { return m_desk.configures(w) > mark; }),
+            "no configure event");
+    });
+    add("key-presses", 2, "key-presses ID KEY", [this](const Args &args) {
+        return "ok " + std::to_string(m_desk.keyPresses(windowArg(args[1]), keysym(args[2])));
+    });
+    add("wait-closed", 4, "wait-closed ID T KEY MARK", [this](const Args &args) -> std::string {
+        // Gone, or the window itself got the key that was to close it.
+        const xcb_window_t w = windowArg(args[1]);
+        const uint32_t key = keysym(args[3]);
+        const unsigned mark = unsigned(number(args[4]));
+        bool gotKey = false;
+        const bool gone = m_desk.waitUntil(seconds(args[2]), [&] {
+            gotKey = m_desk.keyPresses(w, key) > mark;
+            return !m_desk.viewable(w) || gotKey;
+        });
+        if (gone && !m_desk.viewable(w))
+            return "ok";
+        return gotKey ? "no key " + args[3] + " reached the window" : "no still shown";
+    });
+    add("count-configures", 2, "count-configures ID SECONDS", [this](const Args &args) {
+        return "ok "
+               + std::to_string(m_desk.configuresDuring(windowArg(args[1]), seconds(args[2])));
+    });
+    add("settle", 3, "settle ID T TRACE [height=H tolerance=N]",
+        [this](const Args &args) -> std::string {
+            const xcb_window_t w = windowArg(args[1]);
+            const QString trace = QString::fromStdString(args[3]);
+            std::optional<long> height;
+            long tolerance = 0;
+            for (std::size_t i = 4; i < args.size(); ++i) {
+                if (args[i].rfind("height=", 0) == 0)
+                    height = number(args[i].substr(7));
+                else if (args[i].rfind("tolerance=", 0) == 0)
+                    tolerance = number(args[i].substr(10));
+                else
+                    throw BadCommand{"unknown settle option: '" + args[i] + "'"};
+            }
+            m_desk.watch(w);
+            std::optional<Rect> r;
+            std::string verdict;
+            // Settled: the rule has looked at the size the window has now and asks for nothing.
+            const bool done = m_desk.waitUntil(
+                seconds(args[2]),
+                [&] {
+                    r = m_desk.outer(w);
+                    verdict = lastVerdict(trace);
+                    return r
+                           && verdict
+                                  == "rests " + std::to_string(r->width) + ' '
+                                         + std::to_string(r->height)
+                           && (!height || std::abs(r->height - *height) <= tolerance);
+                },
+                20);
+            if (!r)
+                return "no window gone";
+            return (done ? "ok " : "no ") + rect(*r)
+                   + (done ? "" : " (last verdict: " + verdict + ")");
+        });
+    add("ping", 2, "ping ID T", [this](const Args &args) {
+        return waited(m_desk.ping(windowArg(args[1]), seconds(args[2])), "no answer");
+    });
+    add("wm-sync", 1, "wm-sync T", [this](const Args &args) {
+        return waited(m_desk.managerSync(seconds(args[1])), "no answer from the window manager");
+    });
+    add("wait-no-clients", 1, "wait-no-clients T", [this](const Args &args) {
+        // The window manager manages no window (_NET_CLIENT_LIST is empty).
+        std::vector<uint32_t> clients;
+        const bool done = m_desk.waitUntil(seconds(args[1]), [&] {
+            clients = m_desk.cardinals(m_desk.root(), "_NET_CLIENT_LIST");
+            return clients.empty();
+        });
+        std::vector<std::string> ids;
+        for (uint32_t c : clients)
+            ids.push_back(std::to_string(c) + " \"" + m_desk.caption(c) + '"');
+        return done ? "ok" : "no " + join(ids);
+    });
+    add("manager", 0, "manager", [this](const Args &) {
+        const auto name = m_desk.managerName();
+        return name ? "ok " + *name : "no no window manager announced itself";
+    });
+    add("wait-manager", 2, "wait-manager OLD_NAME T", [this](const Args &args) {
+        // Another window manager than the one named (a replacement taking over).
+        std::optional<std::string> name;
+        const bool done = m_desk.waitUntil(
+            seconds(args[2]), [&] { return (name = m_desk.managerName()) && *name != args[1]; },
+            50);
+        return done ? "ok " + *name : "no no other window manager";
+    });
+    add("wait-frame-change", 6, "wait-frame-change ID LEFT RIGHT TOP BOTTOM T",
+        [this](const Args &args) {
+            const xcb_window_t w = windowArg(args[1]);
+            const Margins old{int(number(args[2])), int(number(args[3])), int(number(args[4])),
+                              int(number(args[5]))};
+            m_desk.watch(w);
+            return waited(
+                m_desk.waitUntil(seconds(args[6]),
+                                 [&] {
+                                     const auto m = m_desk.frame(w);
+                                     return m
+                                            && (m->left != old.left || m->right != old.right
+                                                || m->top != old.top || m->bottom != old.bottom);
+                                 }),
+                "the frame did not change");
+        });
+    add("wait-managed", 1, "wait-managed T", [this](const Args &args) -> std::string {
+        const auto end = Clock::now()
+                         + std::chrono::duration_cast<Clock::duration>(
+                             std::chrono::duration<double>(seconds(args[1])));
+        const auto left = [&] { return std::chrono::duration<double>(end - Clock::now()).count(); };
+        // Announced (a check window with a name), then taking new windows, which some do later.
+        if (!m_desk.waitUntil(
+                left(), [&] { return m_desk.managerName().has_value(); }, 25))
+            return "no no window manager announced itself";
+        if (!m_desk.managerTakesWindows(left()))
+            return "no the window manager does not take new windows";
+        return "ok " + *m_desk.managerName();
+    });
+}
+
+// Screenshots.
+void Driver::addShotCommands()
+{
+    add("shot", 2, "shot ID PNG",
+        [this](const Args &args) { return shoot(windowArg(args[1]), args[2]); });
+    add("wait-pixels", 6, "wait-pixels ID PNG T AREA MIN R G B...", [this](const Args &args) {
+        const std::vector<Colour> wanted = colours(args, 6);
+        const long minimum = number(args[5]);
+        int n = 0;
+        return shootUntil(
+            windowArg(args[1]), args[2], seconds(args[3]),
+            [&](const QImage &image) {
+                const Area a = area(args[4], image);
+                n = Shots::count(image, a.x, a.y, a.w, a.h, wanted);
+                return n >= minimum;
+            },
+            [&] { return std::to_string(n); });
+    });
+    add("wait-changed", 5, "wait-changed ID PNG T AREA DIGEST", [this](const Args &args) {
+        std::string digest;
+        return shootUntil(
+            windowArg(args[1]), args[2], seconds(args[3]),
+            [&](const QImage &image) {
+                const Area a = area(args[4], image);
+                digest = hex(Shots::digest(image, a.x, a.y, a.w, a.h));
+                return digest != args[5];
+            },
+            [&] { return digest; });
+    });
+    add("wait-bands", 5, "wait-bands ID PNG T AREA COUNT", [this](const Args &args) {
+        // Screenshots until the area shows that many rows of dark text (a menu drawn).
+        const long wanted = number(args[5]);
+        std::size_t bands = 0;
+        return shootUntil(
+            windowArg(args[1]), args[2], seconds(args[3]),
+            [&](const QImage &image) {
+                const Area a = area(args[4], image);
+                bands = Shots::darkBands(image, a.x, a.y, a.w, a.h).size();
+                return long(bands) == wanted;
+            },
+            [&] { return std::to_string(bands); });
+    });
+    add("wait-same", 4, "wait-same ID PNG T REFERENCE_PNG", [this](const Args &args) {
+        // Screenshots until one is the reference, pixel for pixel.
+        const QImage reference = picture(args[4]);
+        int differing = -1;
+        return shootUntil(
+            windowArg(args[1]), args[2], seconds(args[3]),
+            [&](const QImage &image) {
+                differing = image.size() != reference.size()
+                                ? -1
+                                : Shots::differing(image, 0, 0, reference, 0, 0, image.width(),
+                                                   image.height());
+                return differing == 0;
+            },
+            [&] {
+                return differing < 0 ? std::string("sizes differ")
+                                     : std::to_string(differing) + " pixels differ";
+            });
+    });
+}
+
+// Files the clock writes: its stderr, its traces.
+void Driver::addFileCommands()
+{
+    add("wait-lines", 4, "wait-lines T FILE TEXT COUNT", [this](const Args &args) {
+        const QString path = QString::fromStdString(args[2]);
+        const QByteArray text = QByteArray::fromStdString(args[3]);
+        const long wanted = number(args[4]);
+        long found = 0;
+        const bool done = m_desk.waitUntil(
+            seconds(args[1]),
+            [&] {
+                found = 0;
+                for (const QByteArray &line : fileLines(path))
+                    found += line.contains(text) ? 1 : 0;
+                return found >= wanted;
+            },
+            20);
+        return (done ? "ok " : "no ") + std::to_string(found);
+    });
+    add("trace-lines", 1, "trace-lines FILE", [](const Args &args) {
+        return "ok " + std::to_string(fileLines(QString::fromStdString(args[1])).size());
+    });
+    add("wait-trace", 4, "wait-trace T FILE LINES PREFIX...", [this](const Args &args) {
+        // A line that starts with one of the PREFIXes, after the first LINES lines of the file.
+        const QString path = QString::fromStdString(args[2]);
+        const long after = number(args[3]);
+        std::vector<QByteArray> prefixes;
+        for (std::size_t i = 4; i < args.size(); ++i)
+            prefixes.push_back(QByteArray::fromStdString(args[i]));
+        long lines = 0;
+        const bool done = m_desk.waitUntil(
+            seconds(args[1]),
+            [&] {
+                const QList<QByteArray> all = fileLines(path);
+                lines = long(all.size());
+                for (long i = after; i < lines; ++i) {
+                    for (const QByteArray &prefix : prefixes) {
+                        if (all[i].startsWith(prefix))
+                            return true;
+                    }
+                }
+                return false;
+            },
+            20);
+        return (done ? "ok " : "no ") + std::to_string(lines);
+    });
+}
+
+// Pictures: the screenshots taken, and the face pictures they are compared with.
+void Driver::addPictureCommands()
+{
+    add("size", 1, "size PNG", [this](const Args &args) {
+        const QImage image = picture(args[1]);
+        return "ok " + std::to_string(image.width()) + ' ' + std::to_string(image.height());
+    });
+    add("pixel", 3, "pixel PNG X Y", [this](const Args &args) {
+        const Colour c = Shots::pixel(picture(args[1]), int(number(args[2])), int(number(args[3])));
+        return "ok " + std::to_string(c.r) + ' ' + std::to_string(c.g) + ' ' + std::to_string(c.b);
+    });
+    add("near", 7, "near PNG X Y R G B RADIUS [X Y R G B RADIUS]...", [this](const Args &args) {
+        if ((args.size() - 2) % 6 != 0)
+            throw BadCommand{"near takes groups of X Y R G B RADIUS"};
+        const QImage image = picture(args[1]);
+        std::vector<std::string> answers;
+        for (std::size_t i = 2; i < args.size(); i += 6) {
+            const Colour c{int(number(args[i + 2])), int(number(args[i + 3])),
+                           int(number(args[i + 4]))};
+            answers.push_back(Shots::near(image, int(number(args[i])), int(number(args[i + 1])), c,
+                                          int(number(args[i + 5])))
+                                  ? "yes"
+                                  : "no");
+        }
+        return "ok " + join(answers);
+    });
+    add("count", 5, "count PNG AREA R G B...", [this](const Args &args) {
+        const QImage image = picture(args[1]);
+        const Area a = area(args[2], image);
+        return "ok " + std::to_string(Shots::count(image, a.x, a.y, a.w, a.h, colours(args, 3)));
+    });
+    add("dark", 5, "dark PNG X0 Y0 X1 Y1", [this](const Args &args) {
+        const DarkPattern p =
+            Shots::dark(picture(args[1]), int(number(args[2])), int(number(args[3])),
+                        int(number(args[4])), int(number(args[5])));
+        return "ok " + std::to_string(p.count) + ' ' + std::to_string(p.leftmost) + ' '
+               + std::to_string(p.rightmost) + ' ' + std::to_string(p.checksum);
+    });
+    add("dark-bands", 2, "dark-bands PNG AREA", [this](const Args &args) {
+        const QImage image = picture(args[1]);
+        const Area a = area(args[2], image);
+        std::vector<std::string> bands;
+        for (const auto &[from, to] : Shots::darkBands(image, a.x, a.y, a.w, a.h))
+            bands.push_back(std::to_string(from) + '-' + std::to_string(to));
+        return "ok " + join(bands);
+    });
+    add("picture-differ", 6,
+        "picture-differ PNG PICTURE PX0 PY0 PX1 PY1 [except=PX0,PY0,PX1,PY1] [fuzz=PERCENT]",
+        [this](const Args &args) -> std::string {
+            const QImage shot = picture(args[1]);
+            QImage face(QString::fromStdString(args[2]));
+            if (face.isNull())
+                return "no cannot read " + args[2];
+            face = face.convertToFormat(QImage::Format_RGB32);
+            const QRect within(QPoint(int(number(args[3])), int(number(args[4]))),
+                               QPoint(int(number(args[5])), int(number(args[6]))));
+            QRect except;
+            double fuzz = 0;
+            for (std::size_t i = 7; i < args.size(); ++i) {
+                if (args[i].rfind("except=", 0) == 0) {
+                    int x0, y0, x1, y1;
+                    char c1, c2, c3;
+                    std::istringstream in(args[i].substr(7));
+                    if (!(in >> x0 >> c1 >> y0 >> c2 >> x1 >> c3 >> y1))
+                        throw BadCommand{"not a rectangle: '" + args[i] + "'"};
+                    except = QRect(QPoint(x0, y0), QPoint(x1, y1));
+                } else if (args[i].rfind("fuzz=", 0) == 0) {
+                    fuzz = seconds(args[i].substr(5));
+                } else {
+                    throw BadCommand{"unknown picture-differ option: '" + args[i] + "'"};
+                }
+            }
+            const PictureDifference d = Shots::pictureDiffers(shot, face, within, except, fuzz);
+            return "ok " + std::to_string(d.differing) + ' ' + std::to_string(d.compared)
+                   + (d.first.empty() ? "" : ' ' + d.first);
+        });
+    add("text-profile", 2, "text-profile PNG AREA", [this](const Args &args) {
+        const QImage image = picture(args[1]);
+        const Area a = area(args[2], image);
+        const auto [width, gap] = Shots::textProfile(image, a.x, a.y, a.w, a.h);
+        return "ok " + std::to_string(width) + ' ' + std::to_string(gap);
+    });
+    add("digest", 2, "digest PNG AREA", [this](const Args &args) {
+        const QImage image = picture(args[1]);
+        const Area a = area(args[2], image);
+        return "ok " + hex(Shots::digest(image, a.x, a.y, a.w, a.h));
+    });
+    add("differ", 3, "differ PNG_A PNG_B AREA", [this](const Args &args) {
+        const QImage a = picture(args[1]), b = picture(args[2]);
+        const Area r = area(args[3], a);
+        return "ok " + std::to_string(Shots::differing(a, r.x, r.y, b, r.x, r.y, r.w, r.h));
+    });
+}
 
 WindowFilter Driver::filter(const Args &args, std::size_t from)
 {
@@ -290,576 +879,6 @@ std::string Driver::shootUntil(xcb_window_t window, const std::string &path, dou
         return kept;
     const std::string more = detail();
     return (met ? "ok" : "no") + (more.empty() ? "" : ' ' + more);
-}
-
-std::string Driver::run(const Args &args)
-{
-    const std::string &command = args.at(0);
-    const auto yesNo = [](bool value) { return std::string(value ? "ok yes" : "ok no"); };
-    const auto waited = [](bool done, const std::string &why) {
-        return done ? std::string("ok") : "no " + why;
-    };
-
-    // Windows and what the window manager says of them.
-    if (command == "find")
-        return "ok " + join([&] {
-                   std::vector<std::string> ids;
-                   for (xcb_window_t w : m_desk.find(filter(args, 1)))
-                       ids.push_back(std::to_string(w));
-                   return ids;
-               }());
-    if (command == "wait-find") {
-        need(args, 1, "wait-find T CRITERION...");
-        const WindowFilter f = filter(args, 2);
-        std::vector<xcb_window_t> found;
-        if (!m_desk.waitUntil(
-                seconds(args[1]), [&] { return !(found = m_desk.find(f)).empty(); }, 25))
-            return "no no such window";
-        return "ok " + std::to_string(found.front());
-    }
-    if (command == "client" || command == "outer") {
-        need(args, 1, "client|outer ID");
-        const auto r = command == "client" ? m_desk.client(windowArg(args[1]))
-                                           : m_desk.outer(windowArg(args[1]));
-        return r ? "ok " + rect(*r) : "no window gone";
-    }
-    if (command == "created") {
-        need(args, 1, "created ID");
-        const auto size = m_desk.createdSize(windowArg(args[1]));
-        return size ? "ok " + std::to_string(size->first) + ' ' + std::to_string(size->second)
-                    : "no not seen created";
-    }
-    if (command == "frame") {
-        need(args, 1, "frame ID");
-        const auto m = m_desk.frame(windowArg(args[1]));
-        if (!m)
-            return "no window gone";
-        return "ok " + std::to_string(m->left) + ' ' + std::to_string(m->right) + ' '
-               + std::to_string(m->top) + ' ' + std::to_string(m->bottom);
-    }
-    if (command == "toplevel") {
-        need(args, 1, "toplevel ID");
-        const auto top = m_desk.toplevel(windowArg(args[1]));
-        return top ? "ok " + std::to_string(*top) : "no window gone";
-    }
-    if (command == "viewable") {
-        need(args, 1, "viewable ID");
-        return yesNo(m_desk.viewable(windowArg(args[1])));
-    }
-    if (command == "override") {
-        need(args, 1, "override ID");
-        return yesNo(m_desk.overrideRedirect(windowArg(args[1])));
-    }
-    if (command == "caption") {
-        need(args, 1, "caption ID");
-        return "ok " + m_desk.caption(windowArg(args[1]));
-    }
-    if (command == "class") {
-        need(args, 1, "class ID");
-        const auto value = m_desk.wmClass(windowArg(args[1]));
-        return value ? "ok " + value->first + ' ' + value->second : "no no WM_CLASS";
-    }
-    if (command == "wm-state") {
-        need(args, 1, "wm-state ID");
-        return "ok " + m_desk.wmState(windowArg(args[1]));
-    }
-    if (command == "atoms") {
-        need(args, 2, "atoms ID PROPERTY");
-        return "ok " + join(m_desk.atomList(windowArg(args[1]), args[2]));
-    }
-    if (command == "window-property") {
-        need(args, 2, "window-property ID PROPERTY");
-        const auto value = m_desk.windowProperty(windowArg(args[1]), args[2]);
-        return value ? "ok " + std::to_string(*value) : "no no " + args[2];
-    }
-    if (command == "cardinals") {
-        need(args, 2, "cardinals ID PROPERTY");
-        std::vector<std::string> values;
-        for (uint32_t v : m_desk.cardinals(windowArg(args[1]), args[2]))
-            values.push_back(std::to_string(v));
-        return "ok " + join(values);
-    }
-    if (command == "icon-sizes") {
-        need(args, 1, "icon-sizes ID");
-        std::vector<std::string> sizes;
-        for (const auto &[w, h] : m_desk.iconSizes(windowArg(args[1])))
-            sizes.push_back(std::to_string(w) + 'x' + std::to_string(h));
-        return "ok " + join(sizes);
-    }
-    if (command == "stacking") {
-        std::vector<std::string> ids;
-        for (xcb_window_t w : m_desk.stacking())
-            ids.push_back(std::to_string(w));
-        return "ok " + join(ids);
-    }
-    if (command == "active") {
-        const auto active = m_desk.activeWindow();
-        return "ok " + std::to_string(active.value_or(0));
-    }
-    if (command == "focus")
-        return "ok " + std::to_string(m_desk.inputFocus());
-    if (command == "supported") {
-        need(args, 1, "supported ATOM");
-        return yesNo(m_desk.supported(args[1]));
-    }
-    if (command == "root")
-        return "ok " + std::to_string(m_desk.root());
-    if (command == "screen") {
-        const Rect s = m_desk.screen();
-        return "ok " + std::to_string(s.width) + ' ' + std::to_string(s.height);
-    }
-
-    // Waits for the server's news.
-    if (command == "wait-viewable" || command == "wait-gone") {
-        need(args, 2, "wait-viewable|wait-gone ID T");
-        const xcb_window_t w = windowArg(args[1]);
-        const bool shown = command == "wait-viewable";
-        m_desk.watch(w);
-        return waited(
-            m_desk.waitUntil(seconds(args[2]), [&] { return m_desk.viewable(w) == shown; }),
-            shown ? "not shown" : "still shown");
-    }
-    if (command == "wait-framed") {
-        need(args, 2, "wait-framed ID T");
-        const xcb_window_t w = windowArg(args[1]);
-        m_desk.watch(w);
-        return waited(m_desk.waitUntil(seconds(args[2]),
-                                       [&] {
-                                           const auto top = m_desk.toplevel(w);
-                                           return top && *top != w && m_desk.wmState(w) == "Normal";
-                                       }),
-                      "not framed in the normal state");
-    }
-    if (command == "wait-wm-state") {
-        need(args, 3, "wait-wm-state ID STATE T");
-        const xcb_window_t w = windowArg(args[1]);
-        m_desk.watch(w);
-        std::string state;
-        const bool done = m_desk.waitUntil(seconds(args[3]),
-                                           [&] { return (state = m_desk.wmState(w)) == args[2]; });
-        return done ? "ok" : "no " + (state.empty() ? std::string("none") : state);
-    }
-    if (command == "wait-atom") {
-        need(args, 5, "wait-atom ID PROPERTY ATOM yes|no T");
-        const xcb_window_t w = windowArg(args[1]);
-        const bool present = args[4] == "yes";
-        m_desk.watch(w);
-        std::vector<std::string> atoms;
-        const bool done = m_desk.waitUntil(seconds(args[5]), [&] {
-            atoms = m_desk.atomList(w, args[2]);
-            return (std::find(atoms.begin(), atoms.end(), args[3]) != atoms.end()) == present;
-        });
-        return done ? "ok" : "no " + join(atoms);
-    }
-    if (command == "wait-focus") {
-        need(args, 2, "wait-focus ID T");
-        const xcb_window_t w = windowArg(args[1]);
-        m_desk.watch(w);
-        return waited(m_desk.waitUntil(
-                          seconds(args[2]),
-                          [&] { return m_desk.activeWindow() == w && m_desk.inputFocus() == w; }),
-                      "active " + std::to_string(m_desk.activeWindow().value_or(0)) + ", focus "
-                          + std::to_string(m_desk.inputFocus()));
-    }
-    if (command == "wait-above") {
-        need(args, 3, "wait-above A B T");
-        const xcb_window_t a = windowArg(args[1]), b = windowArg(args[2]);
-        return waited(m_desk.waitUntil(seconds(args[3]),
-                                       [&] {
-                                           const auto order = m_desk.stacking();
-                                           const auto pa = std::find(order.begin(), order.end(), a);
-                                           const auto pb = std::find(order.begin(), order.end(), b);
-                                           return pa != order.end() && pb != order.end() && pa > pb;
-                                       }),
-                      "not above");
-    }
-    if (command == "wait-client" || command == "wait-outer") {
-        need(args, 2, "wait-client|wait-outer ID T [not] [x=X] [y=Y] [w=W] [h=H] [tolerance=N]");
-        const xcb_window_t w = windowArg(args[1]);
-        std::optional<long> want[4];
-        long tolerance = 0;
-        // With "not": until the geometry is another than the one given.
-        bool away = false;
-        const char *keys[4] = {"x=", "y=", "w=", "h="};
-        for (std::size_t i = 3; i < args.size(); ++i) {
-            bool known = args[i] == "not";
-            away = away || known;
-            for (int k = 0; k < 4; ++k) {
-                if (args[i].rfind(keys[k], 0) == 0) {
-                    want[k] = number(args[i].substr(2));
-                    known = true;
-                }
-            }
-            if (args[i].rfind("tolerance=", 0) == 0) {
-                tolerance = number(args[i].substr(10));
-                known = true;
-            }
-            if (!known)
-                throw BadCommand{"unknown geometry criterion: '" + args[i] + "'"};
-        }
-        const auto close = [tolerance](int value, const std::optional<long> &wanted) {
-            return !wanted || std::abs(value - *wanted) <= tolerance;
-        };
-        m_desk.watch(w);
-        std::optional<Rect> r;
-        const bool done = m_desk.waitUntil(seconds(args[2]), [&] {
-            r = command == "wait-client" ? m_desk.client(w) : m_desk.outer(w);
-            return r
-                   && away
-                          != (close(r->x, want[0]) && close(r->y, want[1])
-                              && close(r->width, want[2]) && close(r->height, want[3]));
-        });
-        if (!r)
-            return "no window gone";
-        return (done ? "ok " : "no ") + rect(*r);
-    }
-    if (command == "configures") {
-        need(args, 1, "configures ID");
-        return "ok " + std::to_string(m_desk.configures(windowArg(args[1])));
-    }
-    if (command == "wait-configured") {
-        need(args, 3, "wait-configured ID MARK T");
-        const xcb_window_t w = windowArg(args[1]);
-        const unsigned mark = unsigned(number(args[2]));
-        return waited(
-            m_desk.waitUntil(seconds(args[3]), [&] { return m_desk.configures(w) > mark; }),
-            "no configure event");
-    }
-    if (command == "key-presses") {
-        need(args, 2, "key-presses ID KEY");
-        return "ok " + std::to_string(m_desk.keyPresses(windowArg(args[1]), keysym(args[2])));
-    }
-    if (command == "wait-closed") {
-        need(args, 4, "wait-closed ID T KEY MARK");
-        // Gone, or the window itself got the key that was to close it.
-        const xcb_window_t w = windowArg(args[1]);
-        const uint32_t key = keysym(args[3]);
-        const unsigned mark = unsigned(number(args[4]));
-        bool gotKey = false;
-        const bool gone = m_desk.waitUntil(seconds(args[2]), [&] {
-            gotKey = m_desk.keyPresses(w, key) > mark;
-            return !m_desk.viewable(w) || gotKey;
-        });
-        if (gone && !m_desk.viewable(w))
-            return "ok";
-        return gotKey ? "no key " + args[3] + " reached the window" : "no still shown";
-    }
-    if (command == "count-configures") {
-        need(args, 2, "count-configures ID SECONDS");
-        return "ok "
-               + std::to_string(m_desk.configuresDuring(windowArg(args[1]), seconds(args[2])));
-    }
-    if (command == "settle") {
-        need(args, 3, "settle ID T TRACE [height=H tolerance=N]");
-        const xcb_window_t w = windowArg(args[1]);
-        const QString trace = QString::fromStdString(args[3]);
-        std::optional<long> height;
-        long tolerance = 0;
-        for (std::size_t i = 4; i < args.size(); ++i) {
-            if (args[i].rfind("height=", 0) == 0)
-                height = number(args[i].substr(7));
-            else if (args[i].rfind("tolerance=", 0) == 0)
-                tolerance = number(args[i].substr(10));
-            else
-                throw BadCommand{"unknown settle option: '" + args[i] + "'"};
-        }
-        m_desk.watch(w);
-        std::optional<Rect> r;
-        std::string verdict;
-        // Settled: the rule has looked at the size the window has now and asks for nothing.
-        const bool done = m_desk.waitUntil(
-            seconds(args[2]),
-            [&] {
-                r = m_desk.outer(w);
-                verdict = lastVerdict(trace);
-                return r
-                       && verdict
-                              == "rests " + std::to_string(r->width) + ' '
-                                     + std::to_string(r->height)
-                       && (!height || std::abs(r->height - *height) <= tolerance);
-            },
-            20);
-        if (!r)
-            return "no window gone";
-        return (done ? "ok " : "no ") + rect(*r) + (done ? "" : " (last verdict: " + verdict + ")");
-    }
-    if (command == "ping") {
-        need(args, 2, "ping ID T");
-        return waited(m_desk.ping(windowArg(args[1]), seconds(args[2])), "no answer");
-    }
-    if (command == "wm-sync") {
-        need(args, 1, "wm-sync T");
-        return waited(m_desk.managerSync(seconds(args[1])), "no answer from the window manager");
-    }
-    if (command == "wait-no-clients") {
-        need(args, 1, "wait-no-clients T");
-        // The window manager manages no window (_NET_CLIENT_LIST is empty).
-        std::vector<uint32_t> clients;
-        const bool done = m_desk.waitUntil(seconds(args[1]), [&] {
-            clients = m_desk.cardinals(m_desk.root(), "_NET_CLIENT_LIST");
-            return clients.empty();
-        });
-        std::vector<std::string> ids;
-        for (uint32_t c : clients)
-            ids.push_back(std::to_string(c) + " \"" + m_desk.caption(c) + '"');
-        return done ? "ok" : "no " + join(ids);
-    }
-    if (command == "manager") {
-        const auto name = m_desk.managerName();
-        return name ? "ok " + *name : "no no window manager announced itself";
-    }
-    if (command == "wait-manager") {
-        need(args, 2, "wait-manager OLD_NAME T");
-        // Another window manager than the one named (a replacement taking over).
-        std::optional<std::string> name;
-        const bool done = m_desk.waitUntil(
-            seconds(args[2]), [&] { return (name = m_desk.managerName()) && *name != args[1]; },
-            50);
-        return done ? "ok " + *name : "no no other window manager";
-    }
-    if (command == "wait-frame-change") {
-        need(args, 6, "wait-frame-change ID LEFT RIGHT TOP BOTTOM T");
-        const xcb_window_t w = windowArg(args[1]);
-        const Margins old{int(number(args[2])), int(number(args[3])), int(number(args[4])),
-                          int(number(args[5]))};
-        m_desk.watch(w);
-        return waited(m_desk.waitUntil(seconds(args[6]),
-                                       [&] {
-                                           const auto m = m_desk.frame(w);
-                                           return m
-                                                  && (m->left != old.left || m->right != old.right
-                                                      || m->top != old.top
-                                                      || m->bottom != old.bottom);
-                                       }),
-                      "the frame did not change");
-    }
-    if (command == "wait-managed") {
-        need(args, 1, "wait-managed T");
-        const auto end = Clock::now()
-                         + std::chrono::duration_cast<Clock::duration>(
-                             std::chrono::duration<double>(seconds(args[1])));
-        const auto left = [&] { return std::chrono::duration<double>(end - Clock::now()).count(); };
-        // Announced (a check window with a name), then taking new windows, which some do later.
-        if (!m_desk.waitUntil(
-                left(), [&] { return m_desk.managerName().has_value(); }, 25))
-            return "no no window manager announced itself";
-        if (!m_desk.managerTakesWindows(left()))
-            return "no the window manager does not take new windows";
-        return "ok " + *m_desk.managerName();
-    }
-
-    // Screenshots.
-    if (command == "shot") {
-        need(args, 2, "shot ID PNG");
-        return shoot(windowArg(args[1]), args[2]);
-    }
-    if (command == "wait-pixels") {
-        need(args, 6, "wait-pixels ID PNG T AREA MIN R G B...");
-        const std::vector<Colour> wanted = colours(args, 6);
-        const long minimum = number(args[5]);
-        int n = 0;
-        return shootUntil(
-            windowArg(args[1]), args[2], seconds(args[3]),
-            [&](const QImage &image) {
-                const Area a = area(args[4], image);
-                n = Shots::count(image, a.x, a.y, a.w, a.h, wanted);
-                return n >= minimum;
-            },
-            [&] { return std::to_string(n); });
-    }
-    if (command == "wait-changed") {
-        need(args, 5, "wait-changed ID PNG T AREA DIGEST");
-        std::string digest;
-        return shootUntil(
-            windowArg(args[1]), args[2], seconds(args[3]),
-            [&](const QImage &image) {
-                const Area a = area(args[4], image);
-                digest = hex(Shots::digest(image, a.x, a.y, a.w, a.h));
-                return digest != args[5];
-            },
-            [&] { return digest; });
-    }
-    if (command == "wait-bands") {
-        need(args, 5, "wait-bands ID PNG T AREA COUNT");
-        // Screenshots until the area shows that many rows of dark text (a menu drawn).
-        const long wanted = number(args[5]);
-        std::size_t bands = 0;
-        return shootUntil(
-            windowArg(args[1]), args[2], seconds(args[3]),
-            [&](const QImage &image) {
-                const Area a = area(args[4], image);
-                bands = Shots::darkBands(image, a.x, a.y, a.w, a.h).size();
-                return long(bands) == wanted;
-            },
-            [&] { return std::to_string(bands); });
-    }
-    if (command == "wait-same") {
-        need(args, 4, "wait-same ID PNG T REFERENCE_PNG");
-        // Screenshots until one is the reference, pixel for pixel.
-        const QImage reference = picture(args[4]);
-        int differing = -1;
-        return shootUntil(
-            windowArg(args[1]), args[2], seconds(args[3]),
-            [&](const QImage &image) {
-                differing = image.size() != reference.size()
-                                ? -1
-                                : Shots::differing(image, 0, 0, reference, 0, 0, image.width(),
-                                                   image.height());
-                return differing == 0;
-            },
-            [&] {
-                return differing < 0 ? std::string("sizes differ")
-                                     : std::to_string(differing) + " pixels differ";
-            });
-    }
-    // Files the clock writes: its stderr, its traces.
-    if (command == "wait-lines") {
-        need(args, 4, "wait-lines T FILE TEXT COUNT");
-        const QString path = QString::fromStdString(args[2]);
-        const QByteArray text = QByteArray::fromStdString(args[3]);
-        const long wanted = number(args[4]);
-        long found = 0;
-        const bool done = m_desk.waitUntil(
-            seconds(args[1]),
-            [&] {
-                found = 0;
-                for (const QByteArray &line : fileLines(path))
-                    found += line.contains(text) ? 1 : 0;
-                return found >= wanted;
-            },
-            20);
-        return (done ? "ok " : "no ") + std::to_string(found);
-    }
-    if (command == "trace-lines") {
-        need(args, 1, "trace-lines FILE");
-        return "ok " + std::to_string(fileLines(QString::fromStdString(args[1])).size());
-    }
-    if (command == "wait-trace") {
-        need(args, 4, "wait-trace T FILE LINES PREFIX...");
-        // A line that starts with one of the PREFIXes, after the first LINES lines of the file.
-        const QString path = QString::fromStdString(args[2]);
-        const long after = number(args[3]);
-        std::vector<QByteArray> prefixes;
-        for (std::size_t i = 4; i < args.size(); ++i)
-            prefixes.push_back(QByteArray::fromStdString(args[i]));
-        long lines = 0;
-        const bool done = m_desk.waitUntil(
-            seconds(args[1]),
-            [&] {
-                const QList<QByteArray> all = fileLines(path);
-                lines = long(all.size());
-                for (long i = after; i < lines; ++i) {
-                    for (const QByteArray &prefix : prefixes) {
-                        if (all[i].startsWith(prefix))
-                            return true;
-                    }
-                }
-                return false;
-            },
-            20);
-        return (done ? "ok " : "no ") + std::to_string(lines);
-    }
-
-    // Pictures.
-    if (command == "size") {
-        need(args, 1, "size PNG");
-        const QImage image = picture(args[1]);
-        return "ok " + std::to_string(image.width()) + ' ' + std::to_string(image.height());
-    }
-    if (command == "pixel") {
-        need(args, 3, "pixel PNG X Y");
-        const Colour c = Shots::pixel(picture(args[1]), int(number(args[2])), int(number(args[3])));
-        return "ok " + std::to_string(c.r) + ' ' + std::to_string(c.g) + ' ' + std::to_string(c.b);
-    }
-    if (command == "near") {
-        need(args, 7, "near PNG X Y R G B RADIUS [X Y R G B RADIUS]...");
-        if ((args.size() - 2) % 6 != 0)
-            throw BadCommand{"near takes groups of X Y R G B RADIUS"};
-        const QImage image = picture(args[1]);
-        std::vector<std::string> answers;
-        for (std::size_t i = 2; i < args.size(); i += 6) {
-            const Colour c{int(number(args[i + 2])), int(number(args[i + 3])),
-                           int(number(args[i + 4]))};
-            answers.push_back(Shots::near(image, int(number(args[i])), int(number(args[i + 1])), c,
-                                          int(number(args[i + 5])))
-                                  ? "yes"
-                                  : "no");
-        }
-        return "ok " + join(answers);
-    }
-    if (command == "count") {
-        need(args, 5, "count PNG AREA R G B...");
-        const QImage image = picture(args[1]);
-        const Area a = area(args[2], image);
-        return "ok " + std::to_string(Shots::count(image, a.x, a.y, a.w, a.h, colours(args, 3)));
-    }
-    if (command == "dark") {
-        need(args, 5, "dark PNG X0 Y0 X1 Y1");
-        const DarkPattern p =
-            Shots::dark(picture(args[1]), int(number(args[2])), int(number(args[3])),
-                        int(number(args[4])), int(number(args[5])));
-        return "ok " + std::to_string(p.count) + ' ' + std::to_string(p.leftmost) + ' '
-               + std::to_string(p.rightmost) + ' ' + std::to_string(p.checksum);
-    }
-    if (command == "dark-bands") {
-        need(args, 2, "dark-bands PNG AREA");
-        const QImage image = picture(args[1]);
-        const Area a = area(args[2], image);
-        std::vector<std::string> bands;
-        for (const auto &[from, to] : Shots::darkBands(image, a.x, a.y, a.w, a.h))
-            bands.push_back(std::to_string(from) + '-' + std::to_string(to));
-        return "ok " + join(bands);
-    }
-    if (command == "picture-differ") {
-        need(args, 6,
-             "picture-differ PNG PICTURE PX0 PY0 PX1 PY1 [except=PX0,PY0,PX1,PY1] [fuzz=PERCENT]");
-        const QImage shot = picture(args[1]);
-        QImage face(QString::fromStdString(args[2]));
-        if (face.isNull())
-            return "no cannot read " + args[2];
-        face = face.convertToFormat(QImage::Format_RGB32);
-        const QRect within(QPoint(int(number(args[3])), int(number(args[4]))),
-                           QPoint(int(number(args[5])), int(number(args[6]))));
-        QRect except;
-        double fuzz = 0;
-        for (std::size_t i = 7; i < args.size(); ++i) {
-            if (args[i].rfind("except=", 0) == 0) {
-                int x0, y0, x1, y1;
-                char c1, c2, c3;
-                std::istringstream in(args[i].substr(7));
-                if (!(in >> x0 >> c1 >> y0 >> c2 >> x1 >> c3 >> y1))
-                    throw BadCommand{"not a rectangle: '" + args[i] + "'"};
-                except = QRect(QPoint(x0, y0), QPoint(x1, y1));
-            } else if (args[i].rfind("fuzz=", 0) == 0) {
-                fuzz = seconds(args[i].substr(5));
-            } else {
-                throw BadCommand{"unknown picture-differ option: '" + args[i] + "'"};
-            }
-        }
-        const PictureDifference d = Shots::pictureDiffers(shot, face, within, except, fuzz);
-        return "ok " + std::to_string(d.differing) + ' ' + std::to_string(d.compared)
-               + (d.first.empty() ? "" : ' ' + d.first);
-    }
-    if (command == "text-profile") {
-        need(args, 2, "text-profile PNG AREA");
-        const QImage image = picture(args[1]);
-        const Area a = area(args[2], image);
-        const auto [width, gap] = Shots::textProfile(image, a.x, a.y, a.w, a.h);
-        return "ok " + std::to_string(width) + ' ' + std::to_string(gap);
-    }
-    if (command == "digest") {
-        need(args, 2, "digest PNG AREA");
-        const QImage image = picture(args[1]);
-        const Area a = area(args[2], image);
-        return "ok " + hex(Shots::digest(image, a.x, a.y, a.w, a.h));
-    }
-    if (command == "differ") {
-        need(args, 3, "differ PNG_A PNG_B AREA");
-        const QImage a = picture(args[1]), b = picture(args[2]);
-        const Area r = area(args[3], a);
-        return "ok " + std::to_string(Shots::differing(a, r.x, r.y, b, r.x, r.y, r.w, r.h));
-    }
-    throw BadCommand{"unknown command '" + command + "'"};
 }
 
 Args split(const std::string &line)
