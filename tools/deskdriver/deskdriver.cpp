@@ -398,11 +398,12 @@ void Driver::addWaitCommands()
     add("wait-focus", 2, "wait-focus ID T", [this](const Args &args) {
         const xcb_window_t w = windowArg(args[1]);
         m_desk.watch(w);
-        return waited(m_desk.waitUntil(
-                          seconds(args[2]),
-                          [&] { return m_desk.activeWindow() == w && m_desk.inputFocus() == w; }),
-                      "active " + std::to_string(m_desk.activeWindow().value_or(0)) + ", focus "
-                          + std::to_string(m_desk.inputFocus()));
+        // The failure reports the active window and the focus as they were when the wait ended.
+        const bool done = m_desk.waitUntil(seconds(args[2]), [&] {
+            return m_desk.activeWindow() == w && m_desk.inputFocus() == w;
+        });
+        return waited(done, "active " + std::to_string(m_desk.activeWindow().value_or(0))
+                                + ", focus " + std::to_string(m_desk.inputFocus()));
     });
     add("wait-above", 3, "wait-above A B T", [this](const Args &args) {
         const xcb_window_t a = windowArg(args[1]), b = windowArg(args[2]);
