@@ -16,12 +16,12 @@
 #include "shell/nativewindow.h"
 #include "shell/pixelscale.h"
 #include "shell/screenbound.h"
-#include "shell/testhooks.h"
 
 #include <QAction>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QRect>
 #include <QResizeEvent>
@@ -32,6 +32,11 @@
 TFmontre1 *Fmontre1 = nullptr;
 
 namespace {
+
+// The tick's news, a line each, off unless QT_LOGGING_RULES turns them on: "date ISO-TIME" when
+// the date was written for that local time, "hands W H" when a tick drew the hands for that size.
+Q_LOGGING_CATEGORY(lcDate, "orvanta.date", QtWarningMsg)
+Q_LOGGING_CATEGORY(lcTick, "orvanta.tick", QtWarningMsg)
 
 // Ticks are aimed this long after each whole second of the wall clock, so that a tick never reads
 // the end of the second before and the second hand never skips or repeats.
@@ -104,7 +109,7 @@ TFmontre1::TFmontre1(Clock clock, const orvanta::WeekdayNames &weekdays)
     const QDateTime now = m_clock();
     aimNextTick(now.time());
     m_minuteTold = now.addMSecs(msUntilNextTick(now.time()));
-    if (!Timer1->isActive() || orvanta::testhooks::faultRequested("startup"))
+    if (!Timer1->isActive())
         throw orvanta::EOutOfResources(QStringLiteral("Pas assez de timers disponibles"));
 
     m_native = new orvanta::NativeWindow(this);
@@ -257,9 +262,6 @@ void TFmontre1::Timer1Timer()
 {
     const QDateTime now = m_clock();
     aimNextTick(now.time());
-    if (orvanta::testhooks::faultRequested("tick"))
-        throw orvanta::EOutOfResources(
-            QStringLiteral("Erreur de création de contexte périphérique fenêtre"));
 
     const QTime time = now.time();
     const orvanta::ClockAngles angles =
@@ -267,7 +269,7 @@ void TFmontre1::Timer1Timer()
     if (const std::optional<orvanta::DateWrite> date = m_date->due(now.date(), angles.HourAngle)) {
         m_face->writeDate(*date);
         m_date->written(*date);
-        orvanta::testhooks::dateWritten(now);
+        qCDebug(lcDate).noquote() << "date" << now.toString(Qt::ISODate);
     }
     // Minimized, nothing of the face can be seen: the tick still reads the time and decides the
     // date, but lays out no hand and sends nothing (see changeEvent for the way back). What counts
@@ -289,7 +291,8 @@ void TFmontre1::Timer1Timer()
 void TFmontre1::moveHands(const orvanta::ClockAngles &angles)
 {
     m_face->moveHands(orvanta::BuildHandSegments(Geometry, angles));
-    orvanta::testhooks::handsDrawn(m_face->pixelSize());
+    qCDebug(lcTick).noquote() << "hands" << m_face->pixelSize().width()
+                              << m_face->pixelSize().height();
 }
 
 void TFmontre1::changeEvent(QEvent *event)

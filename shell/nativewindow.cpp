@@ -18,13 +18,9 @@
 #include <string_view>
 #include <utility>
 
-#if ORVANTA_HAVE_XCB
 #include <xcb/xcb.h>
-#endif
 
 namespace orvanta {
-
-#if ORVANTA_HAVE_XCB
 
 namespace {
 
@@ -334,87 +330,5 @@ bool NativeWindow::nativeEventFilter(const QByteArray &eventType, void *message,
     // Qt handles every event as before.
     return false;
 }
-
-#else
-
-WId NativeWindow::windowId() const
-{
-    return 0;
-}
-
-NativeWindow::NativeWindow(QWidget *window)
-    : NativeView(window)
-    , m_window(window)
-{
-}
-
-NativeWindow::~NativeWindow() = default;
-
-bool NativeWindow::isAvailable() const
-{
-    return false;
-}
-
-std::optional<QSize> NativeWindow::configuredSize() const
-{
-    return std::nullopt;
-}
-
-std::optional<QRect> NativeWindow::clientGeometry() const
-{
-    return std::nullopt;
-}
-
-std::optional<QMargins> NativeWindow::frameExtents() const
-{
-    return std::nullopt;
-}
-
-bool NativeWindow::pointerButtonHeld() const
-{
-    return false;
-}
-
-bool NativeWindow::pointerGrabbedElsewhere() const
-{
-    return false;
-}
-
-bool NativeWindow::syncRequested() const
-{
-    return false;
-}
-
-bool NativeWindow::takeSyncRequest()
-{
-    return false;
-}
-
-std::optional<bool> NativeWindow::maximized() const
-{
-    return std::nullopt;
-}
-
-std::optional<bool> NativeWindow::holdsInputFocus() const
-{
-    return std::nullopt;
-}
-
-bool NativeWindow::requestClientSize(const QSize &) const
-{
-    return false;
-}
-
-bool NativeWindow::requestStaysOnTop() const
-{
-    return false;
-}
-
-bool NativeWindow::nativeEventFilter(const QByteArray &, void *, qintptr *)
-{
-    return false;
-}
-
-#endif
 
 } // namespace orvanta

@@ -27,9 +27,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #endif
-#if defined(ORVANTA_HAVE_XCB)
 #include <xcb/xcb.h>
-#endif
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/common_interface_defs.h>
 #endif
@@ -168,7 +166,6 @@ std::optional<QString> memoryShortage()
 // with stderr held.
 std::optional<QString> xServerRefusal()
 {
-#if defined(ORVANTA_HAVE_XCB)
     holdStderr();
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
     const bool failed = xcb_connection_has_error(connection) != 0;
@@ -176,7 +173,6 @@ std::optional<QString> xServerRefusal()
     const QString said = QString::fromLocal8Bit(releaseStderr()).simplified();
     if (failed && !said.isEmpty())
         return said;
-#endif
     return std::nullopt;
 }
 

@@ -2,12 +2,20 @@
 
 #include "shell/failureguard.h"
 #include "shell/nativeview.h"
-#include "shell/testhooks.h"
 
+#include <QLoggingCategory>
 #include <QTimer>
 #include <QWidget>
 
 namespace orvanta {
+
+namespace {
+
+// What the menu does with a right click, a line each: "menu waits for the focus", "menu shown",
+// "menu hidden", "menu hidden, reopens". Off unless QT_LOGGING_RULES turns on orvanta.menu.debug.
+Q_LOGGING_CATEGORY(lcMenu, "orvanta.menu", QtWarningMsg)
+
+} // namespace
 
 MenuFocus::MenuFocus(QWidget *window, NativeView *native, Open open,
                      ApplicationActive applicationActive, int limitMs)
@@ -31,7 +39,7 @@ void MenuFocus::request(const QPoint &at)
 {
     if (!m_native->holdsInputFocus().value_or(true)) {
         m_pendingAt = at;
-        testhooks::menuWaitsForFocus();
+        qCDebug(lcMenu) << "menu waits for the focus";
         m_window->activateWindow();
         m_focusLimit->start();
         return;
@@ -54,7 +62,7 @@ void MenuFocus::show(const QPoint &at)
 {
     m_shownAt = at;
     m_reopenLimit.setRemainingTime(m_limitMs);
-    testhooks::menuShown();
+    qCDebug(lcMenu) << "menu shown";
     m_open(at);
 }
 
@@ -62,10 +70,10 @@ void MenuFocus::hidden()
 {
     if (m_reopenLimit.hasExpired() || m_applicationActive()
         || !m_native->holdsInputFocus().value_or(false)) {
-        testhooks::menuHidden(false);
+        qCDebug(lcMenu) << "menu hidden";
         return;
     }
-    testhooks::menuHidden(true);
+    qCDebug(lcMenu) << "menu hidden, reopens";
     m_reopenLimit = QDeadlineTimer();
     QTimer::singleShot(0, this, guard([this, at = m_shownAt] { m_open(at); }));
 }

@@ -3,11 +3,11 @@
 #include "shell/failureguard.h"
 #include "shell/nativeview.h"
 #include "shell/pixelscale.h"
-#include "shell/testhooks.h"
 
 #include <QEvent>
 #include <QMargins>
 #include <QRect>
+#include <QLoggingCategory>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -15,6 +15,21 @@
 #include <utility>
 
 namespace orvanta {
+
+namespace {
+
+// What the rule decides, a line each: "width rests W H" (the outer size follows the rule), "width
+// asks W H NEW_W", "width waits" (a pointer button is held), "width waits for a step" (of an
+// interactive resize), "width unanswered" (nothing came within the answer limit), "phase NAME"
+// on each change of phase. Off unless QT_LOGGING_RULES turns on orvanta.widthrule.debug.
+Q_LOGGING_CATEGORY(lcWidthRule, "orvanta.widthrule", QtWarningMsg)
+
+QString sizeText(const QSize &size)
+{
+    return QString::number(size.width()) + u' ' + QString::number(size.height());
+}
+
+} // namespace
 
 using widthrule::Action;
 using widthrule::Decision;
@@ -137,24 +152,24 @@ void WidthRule::report(const Decision &decision, const Phase &before) const
     case Verdict::Kind::Nothing:
         break;
     case Verdict::Kind::Rests:
-        testhooks::widthRuleRests(said.outer);
+        qCDebug(lcWidthRule).noquote() << "width rests" << sizeText(said.outer);
         break;
     case Verdict::Kind::Asks:
-        testhooks::widthRuleAsks(said.outer, said.width);
+        qCDebug(lcWidthRule).noquote() << "width asks" << sizeText(said.outer) << said.width;
         break;
     case Verdict::Kind::Waits:
-        testhooks::widthRuleWaits();
+        qCDebug(lcWidthRule) << "width waits";
         break;
     case Verdict::Kind::WaitsForStep:
-        testhooks::widthRuleWaitsForStep();
+        qCDebug(lcWidthRule) << "width waits for a step";
         break;
     case Verdict::Kind::Unanswered:
-        testhooks::widthRuleUnanswered();
+        qCDebug(lcWidthRule) << "width unanswered";
         break;
     }
     const QByteArray phase = widthrule::phaseName(decision.phase);
     if (phase != widthrule::phaseName(before))
-        testhooks::widthRulePhase(phase);
+        qCDebug(lcWidthRule).noquote() << "phase" << phase;
 }
 
 } // namespace orvanta

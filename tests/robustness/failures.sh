@@ -18,7 +18,9 @@ readonly TICK_FAILURE="Erreur de création de contexte périphérique fenêtre"
 start() {
     local name=$1
     shift
-    sys_start_clock_at "@2026-03-14 10:08:40" "$@" "$CLOCK"
+    local program=$CLOCK
+    [[ " $* " == *" ORVANTA_TEST_FAULT="* ]] && program=${ORVANTA_FAULTY_CLOCK:?the failing clock, which CTest names}
+    sys_start_clock_at "@2026-03-14 10:08:40" "$@" "$program"
     local id
     id=$(sys_wait_window '^Zovodivazora Orvanta$' 10) || { sys_fail "$name: no clock window within 10 s"; return 1; }
     # Running, not starting: the hands drawn, or the error box of a failing tick up and the next

@@ -8,7 +8,7 @@ readonly CLOCK=$1
 sys_begin fault_startup 60
 sys_start_display
 
-sys_start_clock ORVANTA_TEST_FAULT=startup "$CLOCK"
+sys_start_clock ORVANTA_TEST_FAULT=startup "${ORVANTA_FAULTY_CLOCK:?the failing clock, which CTest names}"
 box=$(sys_wait_window "^Erreur de l'application\$" 10) || {
     sys_fail "no box captioned \"Erreur de l'application\" within 10 s"
     exit 1

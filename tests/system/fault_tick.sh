@@ -10,7 +10,7 @@ readonly MESSAGE="Erreur de création de contexte périphérique fenêtre"
 sys_begin fault_tick 60
 sys_start_display
 
-sys_start_clock_at "2026-03-14 10:10:40" ORVANTA_TEST_FAULT=tick "$CLOCK"
+sys_start_clock_at "2026-03-14 10:10:40" ORVANTA_TEST_FAULT=tick "${ORVANTA_FAULTY_CLOCK:?the failing clock, which CTest names}"
 sys_wait_window '^Zovodivazora Orvanta$' 10 >/dev/null || sys_fail "no clock window within 10 s"
 box=$(sys_wait_window '^VUDIDO Orvanta$' 5) || {
     sys_fail "no box captioned \"VUDIDO Orvanta\" within 5 s"

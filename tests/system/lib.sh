@@ -368,11 +368,18 @@ sys_faketime_lib() {
 
 SYS_FONTS_CONF=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/fonts.conf
 
+# What the clock tells of itself when its logging categories are on (the date written, the width
+# rule's verdicts and phases, the hands drawn, the menu's steps: see the categories in clock/), in
+# lines the harness tells from everything else on its stderr: debug lines are marked. The rest
+# reads as Qt writes it by default.
+readonly SYS_TRACE_MARK="@trace "
+readonly SYS_MESSAGE_PATTERN="%{if-debug}${SYS_TRACE_MARK}%{endif}%{if-category}%{category}: %{endif}%{message}"
+SYS_CLOCK_OUTPUT_PID="" # what sorts the running clock's stderr into its trace and the rest
+
 # sys_start_clock [VAR=value ...] BINARY [ARGS ...]: starts the clock in the background with
 # LANG=C, TZ=UTC and the fonts of fonts.conf unless given otherwise; its stderr goes to
-# $SYS_WORK/clock.stderr, and what the clock with the test hooks tells of itself (the date written,
-# the width rule's verdicts, the hands drawn; see shell/testhooks.h) to $SYS_TRACE, a fresh file
-# for every start.
+# $SYS_WORK/clock.stderr, but for what the clock's logging categories tell of what it does, which
+# goes to $SYS_TRACE, a fresh file for every start, one line a message.
 sys_start_clock() {
     SYS_CLOCK_RC=""
     SYS_TRACE=$SYS_WORK/trace
@@ -380,10 +387,44 @@ sys_start_clock() {
     : >"$SYS_TRACE"
     : >"$SYS_WORK/clock.stdout"
     : >"$SYS_WORK/clock.stderr"
-    env LANG=C TZ=UTC FONTCONFIG_FILE="$SYS_FONTS_CONF" ORVANTA_TEST_TRACE="$SYS_TRACE" \
-        "$@" >>"$SYS_WORK/clock.stdout" 2>>"$SYS_WORK/clock.stderr" &
+    local fifo=$SYS_WORK/clock.fifo
+    rm -f "$fifo"
+    mkfifo "$fifo"
+    sys_sort_clock_output "$SYS_TRACE" "$SYS_WORK/clock.stderr" <"$fifo" &
+    SYS_CLOCK_OUTPUT_PID=$!
+    SYS_PIDS+=("$SYS_CLOCK_OUTPUT_PID")
+    env LANG=C TZ=UTC FONTCONFIG_FILE="$SYS_FONTS_CONF" \
+        QT_LOGGING_RULES="orvanta.*.debug=true" QT_MESSAGE_PATTERN="$SYS_MESSAGE_PATTERN" \
+        "$@" >>"$SYS_WORK/clock.stdout" 2>"$fifo" &
     SYS_CLOCK_PID=$!
     SYS_PIDS+=("$SYS_CLOCK_PID")
+}
+
+# Once the clock has ended: the last of its stderr sorted, which takes the sorting a moment. It
+# ends when the clock's stderr closes; a child the clock left holding it is not waited for long.
+sys_clock_output_done() {
+    [[ -n $SYS_CLOCK_OUTPUT_PID ]] || return 0
+    local pid=$SYS_CLOCK_OUTPUT_PID timer
+    SYS_CLOCK_OUTPUT_PID=""
+    sleep 2 </dev/null >/dev/null 2>&1 &
+    timer=$!
+    wait -n "$pid" "$timer" 2>/dev/null || true
+    kill "$timer" "$pid" 2>/dev/null || true
+    wait "$timer" "$pid" 2>/dev/null || true
+}
+
+# sys_sort_clock_output TRACE STDERR: the clock's trace lines into TRACE, without their mark and
+# category ("hands 417 526"), the rest into STDERR, each line as it comes.
+sys_sort_clock_output() {
+    local line
+    while IFS= read -r line || [[ -n $line ]]; do
+        if [[ $line == "$SYS_TRACE_MARK"orvanta.*": "* ]]; then
+            line=${line#"$SYS_TRACE_MARK"}
+            printf '%s\n' "${line#*: }" >>"$1"
+        else
+            printf '%s\n' "$line" >>"$2"
+        fi
+    done
 }
 
 # sys_start_clock_at TIME [VAR=value ...] BINARY: the same with the wall clock frozen at TIME
@@ -412,6 +453,7 @@ sys_wait_clock_exit() {
     else
         wait "$SYS_CLOCK_PID" 2>/dev/null || rc=$?
     fi
+    sys_clock_output_done
     SYS_CLOCK_RC=$rc
 }
 
@@ -419,6 +461,7 @@ sys_stop_clock() {
     [[ -n $SYS_CLOCK_PID ]] || return 0
     kill -KILL "$SYS_CLOCK_PID" 2>/dev/null || true
     wait "$SYS_CLOCK_PID" 2>/dev/null || true
+    sys_clock_output_done
 }
 
 # sys_memory_guard MB: kills the running clock should its resident memory pass MB, before a clock

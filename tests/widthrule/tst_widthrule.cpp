@@ -1,15 +1,14 @@
 // The width rule on a widget of Qt's offscreen platform, with a window system of the test's own in
 // place of the X server: what it asks of that window system, what it leaves alone, and what it
-// writes to the tested clock's trace, which the real-window tests read.
+// tells through its logging category (orvanta.widthrule), which the real-window tests read.
 
 #include "clock/widthrule/widthrule.h"
 #include "shell/nativeview.h"
 
-#include <QFile>
+#include <QLoggingCategory>
 #include <QMargins>
 #include <QRect>
 #include <QSize>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -89,10 +88,12 @@ private slots:
     void asksQtWithoutAServer();
 
 private:
-    // The trace lines written since the test began.
-    QList<QByteArray> traced() const;
+    // What the rule told since the test began, a message a line.
+    QList<QByteArray> traced() const { return s_told; }
+    static void note(QtMsgType type, const QMessageLogContext &context, const QString &message);
 
-    QTemporaryDir m_folder;
+    static inline QList<QByteArray> s_told;
+    static inline QtMessageHandler s_previous = nullptr;
     QWidget *m_window = nullptr;
     FakeView *m_view = nullptr;
     WidthRule *m_rule = nullptr;
@@ -100,13 +101,21 @@ private:
 
 void TestWidthRule::initTestCase()
 {
-    QVERIFY(m_folder.isValid());
-    qputenv("ORVANTA_TEST_TRACE", QFile::encodeName(m_folder.filePath("trace")));
+    QLoggingCategory::setFilterRules(QStringLiteral("orvanta.widthrule.debug=true"));
+    s_previous = qInstallMessageHandler(&TestWidthRule::note);
+}
+
+void TestWidthRule::note(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtDebugMsg && qstrcmp(context.category, "orvanta.widthrule") == 0)
+        s_told << message.toUtf8();
+    else if (s_previous)
+        s_previous(type, context, message);
 }
 
 void TestWidthRule::init()
 {
-    QFile::remove(m_folder.filePath("trace"));
+    s_told.clear();
     m_window = new QWidget;
     m_window->setGeometry(100, 100, 400, 500);
     m_view = new FakeView(m_window);
@@ -121,16 +130,6 @@ void TestWidthRule::init()
 void TestWidthRule::cleanup()
 {
     delete m_window;
-}
-
-QList<QByteArray> TestWidthRule::traced() const
-{
-    QFile file(m_folder.filePath("trace"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QList<QByteArray> lines = file.readAll().split('\n');
-    lines.removeAll(QByteArray());
-    return lines;
 }
 
 void TestWidthRule::asksAndRestsOnceGranted()

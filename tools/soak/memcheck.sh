@@ -11,4 +11,4 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 build=$(cd "${1:-$root/build-tests}" && pwd)
 export ORVANTA_MEMCHECK_SECONDS=${2:-60}
 export ORVANTA_DESKDRIVER=$build/tools/deskdriver/deskdriver
-exec bash "$root/tests/robustness/memcheck.sh" "$build/app/tested/orvanta" "$build/tools/dialprobe/dialprobe"
+exec bash "$root/tests/robustness/memcheck.sh" "$build/app/orvanta" "$build/tools/dialprobe/dialprobe"

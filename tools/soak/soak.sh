@@ -15,4 +15,4 @@ export ORVANTA_SOAK_FROM=${ORVANTA_SOAK_FROM:-2026-02-27 12:00:00}
 export ORVANTA_SOAK_MINUTES=${ORVANTA_SOAK_MINUTES:-2880}
 export ORVANTA_SOAK_RSS_KIB=${ORVANTA_SOAK_RSS_KIB:-2048}
 export ORVANTA_DESKDRIVER=$build/tools/deskdriver/deskdriver
-exec bash "$root/tests/robustness/soak.sh" "$build/app/tested/orvanta" "$build/tools/dialprobe/dialprobe"
+exec bash "$root/tests/robustness/soak.sh" "$build/app/orvanta" "$build/tools/dialprobe/dialprobe"
