@@ -38,7 +38,14 @@ bool isSlowReaderWarning(const QString &text)
 void slowReaderMessages(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     if (type == QtWarningMsg && isSlowReaderWarning(text)) {
-        qCDebug(lcAccess) << "the screen reader answered late for a key:" << text;
+        // Straight to the next handler: a message written from inside a handler reaches no
+        // handler, and would be printed as it stands, whatever the category's rules.
+        if (lcAccess().isDebugEnabled() && g_nextHandler) {
+            const QMessageLogContext access(context.file, context.line, context.function,
+                                            lcAccess().categoryName());
+            g_nextHandler(QtDebugMsg, access,
+                          QStringLiteral("the screen reader answered late for a key: ") + text);
+        }
         return;
     }
     if (g_nextHandler)

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLocale>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -218,12 +219,21 @@ void TestAccess::slowScreenReaderIsNoWarning()
     // What Qt's bridge writes when a screen reader answers a key after its 100 ms, and when the
     // answer comes after all: the key was delivered, nothing failed.
     QTest::failOnWarning(QRegularExpression(QStringLiteral("^QSpiApplication::")));
-    qWarning() << "QSpiApplication::keyEventError " << "org.freedesktop.DBus.Error.NoReply"
+    qWarning() << "QSpiApplication::keyEventError "
+               << "org.freedesktop.DBus.Error.NoReply"
                << "Did not receive a reply.";
     qWarning("QSpiApplication::notifyKeyboardListenerCallback with no queued key called");
     // Every other warning goes on as before.
     QTest::ignoreMessage(QtWarningMsg, "QSpiApplication: something else");
     qWarning("QSpiApplication: something else");
+    // With the category's debug messages on, the warning is one of them, through the handlers
+    // (as a bug report's log has it), not printed as it stands.
+    QLoggingCategory::setFilterRules(QStringLiteral("orvanta.access.debug=true"));
+    QTest::ignoreMessage(QtDebugMsg,
+                         QRegularExpression(QStringLiteral(
+                             "^the screen reader answered late for a key: QSpiApplication::")));
+    qWarning("QSpiApplication::notifyKeyboardListenerCallback with no queued key called");
+    QLoggingCategory::setFilterRules(QString());
 }
 
 void TestAccess::newsOfTheMinute_data()
