@@ -369,17 +369,18 @@ sys_faketime_lib() {
 SYS_FONTS_CONF=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/fonts.conf
 
 # What the clock tells of itself when its logging categories are on (the date written, the width
-# rule's verdicts and phases, the hands drawn, the menu's steps: see the categories in clock/), in
-# lines the harness tells from everything else on its stderr: debug lines are marked. The rest
-# reads as Qt writes it by default.
-readonly SYS_TRACE_MARK="@trace "
-readonly SYS_MESSAGE_PATTERN="%{if-debug}${SYS_TRACE_MARK}%{endif}%{if-category}%{category}: %{endif}%{message}"
-SYS_CLOCK_OUTPUT_PID="" # what sorts the running clock's stderr into its trace and the rest
+# rule's verdicts and phases, the hands drawn, the menu's steps: see the categories in clock/):
+# debug lines, marked. The rest reads as Qt writes it by default.
+readonly SYS_MESSAGE_PATTERN="%{if-debug}@trace %{endif}%{if-category}%{category}: %{endif}%{message}"
 
 # sys_start_clock [VAR=value ...] BINARY [ARGS ...]: starts the clock in the background with
 # LANG=C, TZ=UTC and the fonts of fonts.conf unless given otherwise; its stderr goes to
-# $SYS_WORK/clock.stderr, but for what the clock's logging categories tell of what it does, which
-# goes to $SYS_TRACE, a fresh file for every start, one line a message.
+# $SYS_WORK/clock.stderr, but for what its logging categories tell of what it does, which goes to
+# $SYS_TRACE, a fresh file for every start, a message a line without its mark and category
+# ("hands 417 526"). The clock writes it all to $SYS_WORK/clock.log, which the desk driver sorts
+# into the two as it grows (its clock-output), and before it reads either, so that a line the clock
+# wrote before a request is there before the driver looks at the answer; with no display, and so
+# no driver, all of it is stderr.
 sys_start_clock() {
     SYS_CLOCK_RC=""
     SYS_TRACE=$SYS_WORK/trace
@@ -387,44 +388,32 @@ sys_start_clock() {
     : >"$SYS_TRACE"
     : >"$SYS_WORK/clock.stdout"
     : >"$SYS_WORK/clock.stderr"
-    local fifo=$SYS_WORK/clock.fifo
-    rm -f "$fifo"
-    mkfifo "$fifo"
-    sys_sort_clock_output "$SYS_TRACE" "$SYS_WORK/clock.stderr" <"$fifo" &
-    SYS_CLOCK_OUTPUT_PID=$!
-    SYS_PIDS+=("$SYS_CLOCK_OUTPUT_PID")
+    local errors=$SYS_WORK/clock.stderr
+    rm -f "$SYS_WORK/clock.log"
+    if [[ -n $SYS_DESK_PID ]]; then
+        errors=$SYS_WORK/clock.log
+        : >"$errors"
+        desk clock-output "$errors" "$SYS_TRACE" "$SYS_WORK/clock.stderr" ||
+            sys_die "the desk driver cannot read the clock's stderr: $DESK_REPLY"
+    fi
     env LANG=C TZ=UTC FONTCONFIG_FILE="$SYS_FONTS_CONF" \
         QT_LOGGING_RULES="orvanta.*.debug=true" QT_MESSAGE_PATTERN="$SYS_MESSAGE_PATTERN" \
-        "$@" >>"$SYS_WORK/clock.stdout" 2>"$fifo" &
+        "$@" >>"$SYS_WORK/clock.stdout" 2>>"$errors" &
     SYS_CLOCK_PID=$!
     SYS_PIDS+=("$SYS_CLOCK_PID")
 }
 
-# Once the clock has ended: the last of its stderr sorted, which takes the sorting a moment. It
-# ends when the clock's stderr closes; a child the clock left holding it is not waited for long.
+# Once the clock has ended: its stderr sorted whole, here, once the desk driver has stopped
+# sorting it (the driver may have gone, or been started again for another display, since).
 sys_clock_output_done() {
-    [[ -n $SYS_CLOCK_OUTPUT_PID ]] || return 0
-    local pid=$SYS_CLOCK_OUTPUT_PID timer
-    SYS_CLOCK_OUTPUT_PID=""
-    sleep 2 </dev/null >/dev/null 2>&1 &
-    timer=$!
-    wait -n "$pid" "$timer" 2>/dev/null || true
-    kill "$timer" "$pid" 2>/dev/null || true
-    wait "$timer" "$pid" 2>/dev/null || true
-}
-
-# sys_sort_clock_output TRACE STDERR: the clock's trace lines into TRACE, without their mark and
-# category ("hands 417 526"), the rest into STDERR, each line as it comes.
-sys_sort_clock_output() {
-    local line
-    while IFS= read -r line || [[ -n $line ]]; do
-        if [[ $line == "$SYS_TRACE_MARK"orvanta.*": "* ]]; then
-            line=${line#"$SYS_TRACE_MARK"}
-            printf '%s\n' "${line#*: }" >>"$1"
-        else
-            printf '%s\n' "$line" >>"$2"
-        fi
-    done
+    local log=$SYS_WORK/clock.log
+    [[ -f $log ]] || return 0
+    if [[ -n $SYS_DESK_PID ]] && sys_alive "$SYS_DESK_PID"; then
+        desk clock-output-done || true
+    fi
+    awk -v trace="$SYS_TRACE" -v errors="$SYS_WORK/clock.stderr" '
+        /^@trace orvanta\.[^:]*: / { sub(/^@trace [^:]*: /, ""); print > trace; next }
+        { print > errors }' "$log"
 }
 
 # sys_start_clock_at TIME [VAR=value ...] BINARY: the same with the wall clock frozen at TIME

@@ -14,6 +14,7 @@
 // Every command is one add() in Driver's add...Commands(): its name, how many arguments it needs
 // at least, the usage told when it gets fewer, and the handler that answers it.
 
+#include "clockoutput.h"
 #include "shots.h"
 #include "xdesk.h"
 
@@ -142,9 +143,11 @@ std::vector<Colour> colours(const Args &args, std::size_t from)
     return list;
 }
 
-// The file's lines that are not empty; none when it cannot be read.
+// The file's lines that are not empty; none when it cannot be read. What the clock has written to
+// its stderr so far is sorted into its files first.
 QList<QByteArray> fileLines(const QString &path)
 {
+    ClockOutput::instance().drainNow();
     QFile file(path);
     QList<QByteArray> lines;
     if (!file.open(QIODevice::ReadOnly))
@@ -652,6 +655,17 @@ void Driver::addShotCommands()
 // Files the clock writes: its stderr, its traces.
 void Driver::addFileCommands()
 {
+    add("clock-output", 3, "clock-output OUTPUT TRACE STDERR", [](const Args &args) {
+        return ClockOutput::instance().start(QString::fromStdString(args[1]),
+                                             QString::fromStdString(args[2]),
+                                             QString::fromStdString(args[3]))
+                   ? std::string("ok")
+                   : "no cannot read " + args[1];
+    });
+    add("clock-output-done", 0, "clock-output-done", [](const Args &) {
+        ClockOutput::instance().stop();
+        return std::string("ok");
+    });
     add("wait-lines", 4, "wait-lines T FILE TEXT COUNT", [this](const Args &args) {
         const QString path = QString::fromStdString(args[2]);
         const QByteArray text = QByteArray::fromStdString(args[3]);
