@@ -11,8 +11,9 @@ class QSize;
 namespace orvanta {
 
 // What the width rule and the context menu read of a top-level window on the X server, and the
-// one request the rule makes past Qt. The native window (nativewindow.h) is the real one; tests put a window system of their
-// own in its place. Every query answers nothing where there is no server to ask.
+// one request the rule makes past Qt. The native window (nativewindow.h) is the real one; tests put
+// a window system of their own in its place. Every query answers nothing where there is no server
+// to ask.
 class NativeView : public QObject
 {
     Q_OBJECT
