@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -142,25 +143,33 @@ void addCover(const HandSegment &segment, std::vector<Rect> &out)
     }
 }
 
+// The lists a union goes through, kept from call to call so that a tick allocates nothing.
+struct Uniting
+{
+    std::vector<Rect> rects, runs, out;
+    std::vector<int> edges;
+};
+
 // The union of rectangles as disjoint ones, cut to width x height: in bands of rows, each band
 // a few runs of columns, bands of the same runs merged. No pixel is sent twice.
-std::vector<Rect> unite(const std::vector<Rect> &in, int width, int height)
+const std::vector<Rect> &unite(const std::vector<Rect> &in, int width, int height, Uniting &u)
 {
-    std::vector<Rect> rects;
+    std::vector<Rect> &rects = u.rects, &runs = u.runs, &out = u.out;
+    std::vector<int> &edges = u.edges;
+    rects.clear();
+    edges.clear();
+    out.clear();
     for (Rect r : in) {
         r = {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, width), std::min(r.y1, height)};
         if (r.x0 < r.x1 && r.y0 < r.y1)
             rects.push_back(r);
     }
-    std::vector<int> edges;
     for (const Rect &r : rects) {
         edges.push_back(r.y0);
         edges.push_back(r.y1);
     }
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-    std::vector<Rect> out;
-    std::vector<Rect> runs;
     std::size_t lastBand = 0; // where the previous band's rectangles start in `out`
     int lastBottom = -1;
     for (std::size_t e = 0; e + 1 < edges.size(); ++e) {
@@ -212,7 +221,11 @@ struct Clock
     int height = 0;
     // The picture stretched to the window, made again only when its size changes.
     std::vector<std::uint32_t> face;
-    std::vector<std::uint32_t> scratch;
+    // A rectangle's pixels on their way to the server; every pixel is written before it is sent.
+    std::unique_ptr<std::uint32_t[]> scratch;
+    std::size_t scratchSize = 0;
+    std::vector<Rect> dirty;
+    Uniting uniting;
     orvanta::DialGeometry geometry;
     orvanta::ClockAngles angles;
     HandSegments hands;
@@ -250,8 +263,11 @@ void sendRect(Clock &k, const Rect &r)
     const int rowsPerRequest = int(std::max<std::size_t>(1, (k.maxRequestBytes - 24) / rowBytes));
     for (int top = r.y0; top < r.y1; top += rowsPerRequest) {
         const int h = std::min(rowsPerRequest, r.y1 - top);
-        k.scratch.resize(std::size_t(w) * std::size_t(h));
-        std::uint32_t *out = k.scratch.data();
+        if (std::size_t(w) * std::size_t(h) > k.scratchSize) {
+            k.scratchSize = std::size_t(w) * std::size_t(h);
+            k.scratch.reset(new std::uint32_t[k.scratchSize]);
+        }
+        std::uint32_t *out = k.scratch.get();
         for (int y = 0; y < h; ++y)
             std::memcpy(out + std::size_t(y) * w,
                         &k.face[std::size_t(top + y) * std::size_t(k.width) + std::size_t(r.x0)],
@@ -280,19 +296,20 @@ void readTime(Clock &k)
     k.angles = orvanta::ComputeClockAngles(local.tm_hour, local.tm_min, local.tm_sec);
 }
 
-void tick(Clock &k)
+// Never inlined: the benchmark's profiler starts a part of its record at each call.
+[[gnu::noinline]] void tick(Clock &k)
 {
     readTime(k);
     const HandSegments next = orvanta::BuildHandSegments(k.geometry, k.angles);
-    std::vector<Rect> dirty;
+    k.dirty.clear();
     for (std::size_t i = 0; i < next.size(); ++i) {
         if (next[i] == k.hands[i])
             continue;
-        addCover(k.hands[i], dirty);
-        addCover(next[i], dirty);
+        addCover(k.hands[i], k.dirty);
+        addCover(next[i], k.dirty);
     }
     k.hands = next;
-    for (const Rect &r : unite(dirty, k.width, k.height))
+    for (const Rect &r : unite(k.dirty, k.width, k.height, k.uniting))
         sendRect(k, r);
     xcb_flush(k.c);
 }
@@ -419,7 +436,7 @@ int main(int argc, char **argv)
                 const auto *e = reinterpret_cast<xcb_expose_event_t *>(event);
                 exposed.push_back({e->x, e->y, e->x + e->width, e->y + e->height});
                 if (e->count == 0) {
-                    for (const Rect &r : unite(exposed, k.width, k.height))
+                    for (const Rect &r : unite(exposed, k.width, k.height, k.uniting))
                         sendRect(k, r);
                     exposed.clear();
                 }
