@@ -246,7 +246,7 @@ END {
         # Instructions per tick at the clock's own size: for ours a plain tick (no date written).
         li = cg["limit_cg_tick_median"]; op = cg["ours_cg_plain_median"]; xt = cg["xclock_cg_tick_median"]
         if (num(li) && li + 0 > 0) {
-            printf "instructions per tick (callgrind, median; ours: plain ticks):\n"
+            printf "instructions per tick (callgrind, median of ticks over the same seconds of a minute; ours: plain ticks):\n"
             printf "  %-24s %-8s %-8s %-8s %-8s %-19s %-19s %s\n", "at " setup["client"], ir(li), ir(op), ir(xt), "-",
                 num(op) ? fr(op / li) : "-", num(xt) ? fr(xt / li) : "-", "-"
             if (num(op)) kv("ratio_cg_ours_limit_tick", sprintf("%.4g", op / li))
