@@ -40,6 +40,57 @@ function ratio(a, b, metric,    r, n, s, v) {
     return n
 }
 
+# Sorts v[1..n] in place (a handful of rounds).
+function sortn(v, n,    i, j, t) {
+    for (i = 2; i <= n; i++) {
+        t = v[i]
+        for (j = i - 1; j >= 1 && v[j] > t; j--) v[j + 1] = v[j]
+        v[j + 1] = t
+    }
+}
+
+function mid(v, n) { return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2 }
+
+# Median of one program's metric over the rounds: sets M_n, M_med, M_min, M_max.
+function median(prog, metric,    r, n, v) {
+    n = 0
+    for (r = 1; r <= rounds; r++)
+        if ((prog, metric, r) in has) v[++n] = val[prog, metric, r]
+    M_n = n
+    if (!n) return 0
+    sortn(v, n)
+    M_med = mid(v, n); M_min = v[1]; M_max = v[n]
+    return n
+}
+
+# Median of the per-round ratios a/b, over the rounds where b is above zero: sets M_n, M_med,
+# M_min, M_max, and Z_n, the rounds where b was zero.
+function ratiomedian(a, b, metric,    r, n, v) {
+    n = 0; Z_n = 0
+    for (r = 1; r <= rounds; r++) {
+        if (!((a, metric, r) in has) || !((b, metric, r) in has)) continue
+        if (val[b, metric, r] <= 0) { Z_n++; continue }
+        v[++n] = val[a, metric, r] / val[b, metric, r]
+    }
+    M_n = n
+    if (!n) return 0
+    sortn(v, n)
+    M_med = mid(v, n); M_min = v[1]; M_max = v[n]
+    return n
+}
+
+# Small costs (a minimized program's) keep three decimals.
+function fm(x) { x += 0; return x < 1 ? sprintf("%.3f", x) : f(x) }
+
+function fr(x) { x += 0; return x >= 100 ? sprintf("%.0f", x) : x >= 10 ? sprintf("%.1f", x) : sprintf("%.2f", x) }
+
+function mcell(prog, metric) { return median(prog, metric) ? fm(M_med) : "-" }
+
+function mrcell(a, b, metric) {
+    if (!ratiomedian(a, b, metric)) return Z_n ? "- (limit: 0)" : "-"
+    return M_n > 1 ? fr(M_med) " (" fr(M_min) "-" fr(M_max) ")" : fr(M_med)
+}
+
 function f(x) {
     x += 0
     if (x < 0) return "-" f(-x)
@@ -117,6 +168,8 @@ FILENAME ~ /runs\.kv$/ {
     add(prog, "startcpu", r, rec["startcpu"])
     if (prog == "ours" && rec["rc"] != "0") badrc = badrc " round " r ": " rec["rc"]
     if (prog == "ours-scale2" && rec["rc"] != "0") badrc = badrc " round " r " at scale 2: " rec["rc"]
+    if (prog ~ /-large$/ && rec["client"] != setup["large"]) offsize = offsize " " prog " " r ": " rec["client"]
+    if (prog ~ /-minimized$/ && rec["state"] != "Iconic/Iconic") shown = shown " " prog " " r ": " rec["state"]
     # Wake-ups per thread, summed by thread name over the rounds.
     nt = split(rec["threads"], t, ",")
     for (i = 1; i <= nt; i++) {
@@ -157,7 +210,7 @@ END {
     row("window manager CPU (ms/s)", "wm", "", "")
 
     printf "\nWake-ups by thread (/s, mean of the rounds; xN: N threads of that name):\n"
-    nprogs = split("ours xclock bareqt ours-a11y ours-scale2", progs, " ")
+    nprogs = split("ours xclock bareqt limit ours-a11y ours-scale2 ours-large limit-large xclock-large bareqt-large ours-minimized limit-minimized xclock-minimized bareqt-minimized", progs, " ")
     for (k = 1; k <= nprogs; k++) {
         prog = progs[k]
         if (!truns[prog]) continue
@@ -169,6 +222,37 @@ END {
             line = line sprintf("%s%s %.2f", (line == "" ? "" : ", "), dn (c > 1.01 ? sprintf(" x%.0f", c) : ""), twake[prog, names[i]] / truns[prog])
         }
         printf "  %-11s %s\n", prog, line
+    }
+    if (truns["limit"]) {
+        printf "\nAgainst the limit (bench/limit: the face and the clock's six hand segments on XCB alone, sent in\n"
+        printf "the clock's rectangles, nothing while minimized; median of the rounds, ratios: median of the rounds'\n"
+        printf "ratios with their range):\n"
+        printf "%-26s %-8s %-8s %-8s %-8s %-19s %-19s %s\n", "figure (median)", "limit", "ours", "xclock", "bare Qt",
+            "ours/limit", "xclock/limit", "bare Qt/limit"
+        split("cpu xcpu tot wake", lm, " ")
+        split("CPU, program (ms/s)|CPU, X server (ms/s)|CPU, program + X (ms/s)|wake-ups (/s)", ll, "|")
+        split("|-large|-minimized", sx, "|")
+        split("at " setup["client"] "|at " setup["large"] "|minimized", sn, "|")
+        for (k = 1; k <= 3; k++) {
+            if (!truns["limit" sx[k]]) continue
+            printf "%s:\n", sn[k]
+            for (m = 1; m <= 4; m++) {
+                printf "  %-24s %-8s %-8s %-8s %-8s %-19s %-19s %s\n", ll[m], mcell("limit" sx[k], lm[m]),
+                    mcell("ours" sx[k], lm[m]), mcell("xclock" sx[k], lm[m]), mcell("bareqt" sx[k], lm[m]),
+                    mrcell("ours" sx[k], "limit" sx[k], lm[m]), mrcell("xclock" sx[k], "limit" sx[k], lm[m]),
+                    mrcell("bareqt" sx[k], "limit" sx[k], lm[m])
+            }
+        }
+        # Instructions per tick at the clock's own size: for ours a plain tick (no date written).
+        li = cg["limit_cg_tick_median"]; op = cg["ours_cg_plain_median"]; xt = cg["xclock_cg_tick_median"]
+        if (num(li) && li + 0 > 0) {
+            printf "instructions per tick (callgrind, median of ticks over the same seconds of a minute; ours: plain ticks):\n"
+            printf "  %-24s %-8s %-8s %-8s %-8s %-19s %-19s %s\n", "at " setup["client"], ir(li), ir(op), ir(xt), "-",
+                num(op) ? fr(op / li) : "-", num(xt) ? fr(xt / li) : "-", "-"
+            if (num(op)) kv("ratio_cg_ours_limit_tick", sprintf("%.4g", op / li))
+        }
+        if (offsize != "") printf "Note: runs not at %s:%s\n", setup["large"], offsize
+        if (shown != "") printf "Note: runs not minimized from start to end of the period (before/after):%s\n", shown
     }
     if (truns["ours-a11y"]) {
         printf "\nWith a screen reader announced (ours-a11y: the same clock on a session bus whose accessibility bus\n"
@@ -248,6 +332,20 @@ END {
     for (m = 1; m <= 14; m++) kvratio("ours-a11y", "ours", metrics[m])
     for (m = 1; m <= 14; m++) kvratio("ours-scale2", "ours", metrics[m])
     kvratio("ours", "bareqt", "rss")
+    nsx = split("|-large|-minimized", sx, "|")
+    split("cpu xcpu tot wake", lm, " ")
+    for (k = 1; k <= nsx; k++)
+        for (m = 1; m <= 4; m++) {
+            split("limit ours xclock bareqt", lp, " ")
+            for (i = 1; i <= 4; i++)
+                if (median(lp[i] sx[k], lm[m])) kv(lp[i] sx[k] "_" lm[m] "_median", sprintf("%.4g", M_med))
+            for (i = 2; i <= 4; i++)
+                if (ratiomedian(lp[i] sx[k], "limit" sx[k], lm[m])) {
+                    kv("ratio_" lp[i] sx[k] "_limit" sx[k] "_" lm[m] "_median", sprintf("%.4g", M_med))
+                    kv("ratio_" lp[i] sx[k] "_limit" sx[k] "_" lm[m] "_min", sprintf("%.4g", M_min))
+                    kv("ratio_" lp[i] sx[k] "_limit" sx[k] "_" lm[m] "_max", sprintf("%.4g", M_max))
+                }
+        }
     for (k in cg) kv(k, cg[k])
     printf "%s", summary > (out "/summary.kv")
     if (print_kv) printf "\n--- machine-readable (also in %s/summary.kv) ---\n%s", out, summary
