@@ -4,6 +4,9 @@
 # To build the clock.
 # Qt's X11 platform plugin is only a recommendation of Qt's libraries, so it is named here.
 BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libxcb1-dev fonts-dejavu-core)
+# To build the tests as well: Qt's SVG module, for the artwork generator and its test of the
+# scalable icon (the tests' build configures the generator, so this comes before that build).
+TEST_BUILD_PACKAGES=(qt6-svg-dev)
 # To show it on a virtual display and take a screenshot when there is no real one.
 VIRTUAL_DISPLAY_PACKAGES=(xvfb xauth openbox x11-utils imagemagick)
 # For the tests: the above, a fixed wall clock, and tools that drive windows as a user does.
@@ -19,8 +22,6 @@ TEST_PACKAGES=(xdotool wmctrl faketime libfaketime x11-apps tzdata valgrind clan
     # IceWM and i3, and the session bus GNOME's and KDE's run in.
     mutter kwin-x11 kwin-style-breeze xfwm4 marco mate-settings-daemon-common fluxbox icewm i3-wm
     dbus-daemon dbus-bin)
-# Qt's SVG module, for the artwork generator and its test of the scalable icon.
-TEST_PACKAGES+=(qt6-svg-dev)
 # The fonts of a Debian desktop, for the weekday in other scripts (tests/system/fonts-noto.conf).
 TEST_PACKAGES+=(fonts-noto-core fonts-noto-cjk)
 # The accessibility bus and a screen reader's client library, for tests/access/, and the screen
