@@ -17,6 +17,7 @@ desktop_label() {
         icewm) echo "IceWM" ;;
         i3) echo "i3 (tiling)" ;;
         mutter-wayland) echo "GNOME on Wayland (mutter, XWayland)" ;;
+        kwin-wayland) echo "KDE on Wayland (kwin_wayland, XWayland)" ;;
         *) return 1 ;;
     esac
 }
@@ -33,6 +34,7 @@ desktop_commands() {
         icewm) echo icewm ;;
         i3) echo i3 i3-msg ;;
         mutter-wayland) echo mutter Xwayland ;;
+        kwin-wayland) echo kwin_wayland Xwayland ;;
     esac
 }
 
@@ -41,7 +43,8 @@ desktop_is_wayland() { [[ $1 == *-wayland ]]; }
 
 # desktop_launch WM LOG [--replace]: starts the window manager on $DISPLAY in a process group of
 # its own (sys_spawn), its output in LOG; sets SYS_SPAWNED to its process id. With --replace it
-# takes over from the one running.
+# takes over from the one running. A Wayland compositor is started on a screen of its own, with
+# XWayland, its Wayland socket named $WAYLAND_DISPLAY.
 desktop_launch() {
     local wm=$1 log=$2 replace=${3:-}
     case $wm in
@@ -76,6 +79,24 @@ desktop_launch() {
             printf '%s\n' 'font pango:DejaVu Sans 8' 'bindsym Mod1+F4 kill' \
                 'floating_modifier Mod1' >"$SYS_WORK/i3.config"
             sys_spawn "$log" i3 -c "$SYS_WORK/i3.config"
+            ;;
+        mutter-wayland)
+            sys_spawn "$log" mutter --wayland --headless --virtual-monitor 1280x1024 \
+                --wayland-display="$WAYLAND_DISPLAY"
+            ;;
+        kwin-wayland)
+            local kwin
+            kwin=$(command -v kwin_wayland)
+            # Debian gives kwin_wayland a file capability (to raise its own limits); where the
+            # capability is not allowed, as in a sandbox, the kernel refuses to run it at all. A
+            # copy carries none, and keeps the name KWin's own Qt platform plugin asks for.
+            if ! "$kwin" --version >/dev/null 2>&1; then
+                mkdir -p "$SYS_WORK/kwin-bin"
+                cp "$kwin" "$SYS_WORK/kwin-bin/kwin_wayland"
+                kwin=$SYS_WORK/kwin-bin/kwin_wayland
+            fi
+            sys_spawn "$log" "$kwin" --virtual --width 1280 --height 1024 --xwayland \
+                --no-lockscreen --socket "$WAYLAND_DISPLAY"
             ;;
         *) return 1 ;;
     esac

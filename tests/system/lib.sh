@@ -278,29 +278,36 @@ sys_clear_stale_x_sockets() {
     done
 }
 
-# GNOME on Wayland: mutter draws into memory and starts XWayland itself, on a display number of
-# its choosing, with an authority file of its own in the runtime folder.
+# A Wayland session (GNOME's mutter, KDE's kwin_wayland): the compositor draws into memory and
+# starts XWayland itself, on a display number of its choosing, with an authority file of its own
+# or none. Both are read from the command line of the XWayland server it started, the one process
+# that has them whatever the compositor writes in its log or passes to its own children.
 sys_try_wayland() {
-    local log=$SYS_WORK/$SYS_WM-$1.log pid end number auth
+    local log=$SYS_WORK/$SYS_WM-$1.log pid end server arg number="" auth="" next=""
     sys_clear_stale_x_sockets
     WAYLAND_DISPLAY=orvanta-wayland-$1
-    sys_spawn "$log" mutter --wayland --headless --virtual-monitor 1280x1024 \
-        --wayland-display="$WAYLAND_DISPLAY"
+    desktop_launch "$SYS_WM" "$log" || return 1
     pid=$SYS_SPAWNED
     SYS_WM_PID=$pid
     end=$(sys_deadline 30)
-    until number=$(sed -n 's/.*Using public X11 display \(:[0-9]*\).*/\1/p' "$log" | head -1) && [[ -n $number ]]; do
+    until server=$(pgrep -g "$pid" -x Xwayland | head -1) && [[ -n $server ]]; do
         sys_alive "$pid" && sys_before "$end" || return 1
         sleep 0.05
     done
-    until auth=$(compgen -G "$XDG_RUNTIME_DIR/.mutter-Xwaylandauth.*" | head -1) && [[ -n $auth ]]; do
-        sys_alive "$pid" && sys_before "$end" || return 1
-        sleep 0.05
-    done
+    while IFS= read -r -d '' arg; do
+        if [[ -n $next ]]; then
+            auth=$arg next=""
+        elif [[ $arg == -auth ]]; then
+            next=auth
+        elif [[ -z $number && $arg == :[0-9]* ]]; then
+            number=$arg
+        fi
+    done <"/proc/$server/cmdline"
+    [[ -n $number ]] || { kill -- "-$pid" 2>/dev/null || true; return 1; }
     # As in a desktop session, both displays are set; the clock chooses X11 through XWayland.
-    export WAYLAND_DISPLAY DISPLAY=$number XAUTHORITY=$auth XDG_SESSION_TYPE=wayland
-    sys_bus_environment DISPLAY XAUTHORITY WAYLAND_DISPLAY XDG_SESSION_TYPE
-    # mutter starts XWayland when the first X client connects, and the driver is that client.
+    export WAYLAND_DISPLAY DISPLAY=$number XDG_SESSION_TYPE=wayland
+    if [[ -n $auth ]]; then export XAUTHORITY=$auth; else unset XAUTHORITY; fi
+    sys_bus_environment DISPLAY WAYLAND_DISPLAY XDG_SESSION_TYPE ${auth:+XAUTHORITY}
     sys_desk_start || { kill -- "-$pid" 2>/dev/null || true; return 1; }
     desktop_wait_managed "$pid" 30 || { kill -- "-$pid" 2>/dev/null || true; return 1; }
 }
