@@ -4,6 +4,7 @@
 
 #include "clock/date/weekdays.h"
 #include "clock/dial/dial.h"
+#include "shell/placement.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QTimer;
@@ -97,6 +99,9 @@ private:
     // Lays the face out again when that size changed without a resize of the widget: on a screen
     // of another scale, or a server pixel that Qt's size does not show.
     void followFacePixelSize();
+    // The window manager has placed the window: where it puts a window asked for by its frame is
+    // known now.
+    void notePlacement();
 
     orvanta::NativeWindow *m_native = nullptr;
     orvanta::WidthRule *m_widthRule = nullptr;
@@ -109,6 +114,10 @@ private:
     // start-up; every about box shows it.
     QImage m_aboutEmblem;
     QDateTime m_minuteTold;
+    // The frame position (Qt's pixels) the window being shown was asked for, until the window
+    // manager has placed it; and what it did with the last window asked for that way.
+    std::optional<QPoint> m_askedFrame;
+    std::optional<orvanta::Placement> m_placement;
 };
 
 // The clock window, set as soon as its construction starts and cleared if it fails.

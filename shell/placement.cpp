@@ -1,0 +1,25 @@
+#include "shell/placement.h"
+
+namespace orvanta {
+
+bool looksPlaced(const Placement &seen)
+{
+    const QPoint offset = seen.landedClient - seen.askedFrame;
+    return offset.x() >= 0 && offset.y() >= 0 && offset.x() <= seen.frame.left()
+           && offset.y() <= seen.frame.top();
+}
+
+PlacementRequest placementFor(const QPoint &client, const std::optional<QMargins> &frame,
+                              const std::optional<Placement> &seen)
+{
+    // A frame other than the one seen belongs to another window manager, or another theme: what
+    // was seen says nothing of it.
+    if (!seen || !frame || *frame != seen->frame || !looksPlaced(*seen))
+        return {client, false};
+    const QPoint offset = seen->landedClient - seen->askedFrame;
+    if (offset == QPoint(frame->left(), frame->top()))
+        return {client, false};
+    return {client - offset, true};
+}
+
+} // namespace orvanta
