@@ -150,6 +150,13 @@ std::optional<QMargins> NativeWindow::frameExtents() const
     return QMargins(int(value[0]), int(value[2]), int(value[1]), int(value[3]));
 }
 
+std::optional<QMargins> NativeWindow::reportedFrame() const
+{
+    if (std::optional<QMargins> reported = frameExtents())
+        return reported;
+    return enclosingFrame();
+}
+
 std::optional<QMargins> NativeWindow::enclosingFrame() const
 {
     const std::optional<QRect> client = clientGeometry();

@@ -39,10 +39,10 @@ public:
     std::optional<QSize> configuredSize() const;
     std::optional<QRect> clientGeometry() const override;
     std::optional<QMargins> frameExtents() const override;
-    // The whole frame around the client area: the margins of the window manager's window that
-    // holds it (a child of the root window), invisible borders and shadows included. Weston, which
-    // reports no _NET_FRAME_EXTENTS, counts a shadow of 32 pixels in it.
-    std::optional<QMargins> enclosingFrame() const;
+    // The frame the window manager reports (_NET_FRAME_EXTENTS), or where it reports none, the
+    // margins of its window that holds the client area (a child of the root window): weston's
+    // counts an invisible shadow of 32 pixels all round.
+    std::optional<QMargins> reportedFrame() const;
     bool pointerButtonHeld() const override;
     // A window manager resizing or moving the window interactively holds the pointer until it has
     // handled the release, which on a busy machine can come well after the button is up. Never
@@ -70,6 +70,7 @@ signals:
 
 private:
     WId windowId() const;
+    std::optional<QMargins> enclosingFrame() const;
     // The window was put into a frame: its moves are heard from now on.
     void framed(quint32 frame);
     void notePlaced();

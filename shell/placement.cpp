@@ -5,8 +5,11 @@ namespace orvanta {
 bool looksPlaced(const Placement &seen)
 {
     const QPoint offset = seen.landedClient - seen.askedFrame;
-    return offset.x() >= 0 && offset.y() >= 0 && offset.x() <= seen.frame.left()
-           && offset.y() <= seen.frame.top();
+    const QPoint frame(seen.frame.left(), seen.frame.top());
+    if (offset.x() < 0 || offset.y() < 0 || offset.x() > frame.x() || offset.y() > frame.y())
+        return false;
+    // Mutter puts the window into its frame where the window was, and moves the frame after.
+    return offset != QPoint() || frame == QPoint();
 }
 
 PlacementRequest placementFor(const QPoint &client, const std::optional<QMargins> &frame,

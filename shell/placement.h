@@ -22,8 +22,10 @@ struct Placement
 // Whether the window manager can have put the window there for the place asked: the client area
 // lies no farther from the point asked than the frame's left and top say, and not before it. One
 // that honours the gravity puts it exactly that far; weston, which counts an invisible shadow in
-// the frame and places the visible frame at the point asked, less far. Anywhere else the window
-// has not been placed yet (weston makes the frame at the screen's corner and moves it after).
+// the frame and places the visible frame at the point asked, less far. Anywhere else, or with the
+// client area still at the point asked inside a frame, the window has not been placed yet: weston
+// makes the frame at the screen's corner and moves it after, mutter makes it around the window
+// where the window is.
 bool looksPlaced(const Placement &seen);
 
 // How a new window is asked for: with the top-left corner of its frame (north-west gravity) or of

@@ -43,6 +43,8 @@ private slots:
             << Placement{QPoint(427, 235), QPoint(38, 59), kWeston} << false;
         QTest::newRow("no frame, client area where asked")
             << Placement{QPoint(427, 235), QPoint(427, 235), QMargins()} << true;
+        QTest::newRow("mutter's frame made around the window where it was")
+            << Placement{QPoint(427, 235), QPoint(427, 235), QMargins(0, 37, 0, 0)} << false;
         QTest::newRow("client area before the point asked")
             << Placement{QPoint(427, 235), QPoint(426, 258), kOpenbox} << false;
         QTest::newRow("farther than the frame's top")
