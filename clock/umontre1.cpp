@@ -40,12 +40,20 @@ Q_LOGGING_CATEGORY(lcDate, "orvanta.date", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcTick, "orvanta.tick", QtWarningMsg)
 // The stay-on-top switch, with the menu's other news: "placed AX AY at CX CY" when the window
 // manager put a window asked for with its frame at AX,AY with its client area at CX,CY (server
-// pixels); "rebuilt at frame|client X Y" for the place the new window is asked for.
+// pixels); "rebuilt at frame|client X Y" for the place the new window is asked for; "stays on
+// top: not on this platform" when the switch cannot be made.
 Q_LOGGING_CATEGORY(lcMenu, "orvanta.menu", QtWarningMsg)
 
 // Ticks are aimed this long after each whole second of the wall clock, so that a tick never reads
 // the end of the second before and the second hand never skips or repeats.
 constexpr int kTickDelayAfterSecondMs = 5;
+
+// Wayland has no way for a client to keep its window above others', and a window made anew there
+// goes where the compositor likes.
+bool platformKeepsWindowsOnTop()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 int msUntilNextTick(const QTime &now)
 {
@@ -161,12 +169,14 @@ void TFmontre1::buildPopupMenu()
     Icone1 = addItem(QStringLiteral("Icone"), &TFmontre1::Icone1Click);
     Toujoursvisible1 = addItem(QStringLiteral("Avant plan"), &TFmontre1::Toujoursvisible1Click);
     Apropos1 = addItem(QStringLiteral("A propos"), &TFmontre1::Apropos1Click);
-    connect(image1, &orvanta::HandsLayer::contextMenuRequested, this,
-            orvanta::guard(this, &TFmontre1::openPopupMenu));
+    connect(image1, &orvanta::HandsLayer::contextMenuRequested, this, [this](const QPoint &at) {
+        orvanta::guarded([&] { openPopupMenu(at, orvanta::MenuTrigger::Pointer); });
+    });
 }
 
-void TFmontre1::openPopupMenu(const QPoint &at)
+void TFmontre1::openPopupMenu(const QPoint &at, orvanta::MenuTrigger trigger)
 {
+    PopupMenu1->setTrigger(trigger);
     m_menuFocus->request(at);
 }
 
@@ -183,6 +193,11 @@ void TFmontre1::Icone1Click()
 void TFmontre1::Toujoursvisible1Click()
 {
     const bool onTop = !(windowFlags() & Qt::WindowStaysOnTopHint);
+    if (!platformKeepsWindowsOnTop()) {
+        // The item goes on naming the switch, which does nothing here: the window stays as it is.
+        qCDebug(lcMenu) << "stays on top: not on this platform";
+        return;
+    }
     // Some window managers leave Qt with a wrong idea of where the window is; the new window is
     // put where the old one really was.
     const std::optional<QRect> client = m_native->clientGeometry();
@@ -207,8 +222,9 @@ void TFmontre1::Toujoursvisible1Click()
                                   << request.position.x() << request.position.y();
     }
     show();
-    Toujoursvisible1->setText(onTop ? QStringLiteral("Fenêtre normale")
-                                    : QStringLiteral("Avant plan"));
+    Toujoursvisible1->setText((windowFlags() & Qt::WindowStaysOnTopHint)
+                                  ? QStringLiteral("Fenêtre normale")
+                                  : QStringLiteral("Avant plan"));
 }
 
 void TFmontre1::notePlacement()

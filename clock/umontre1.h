@@ -4,6 +4,7 @@
 
 #include "clock/date/weekdays.h"
 #include "clock/dial/dial.h"
+#include "clock/menu/contextmenu.h"
 #include "shell/placement.h"
 
 #include <QDateTime>
@@ -19,7 +20,6 @@ class QTimer;
 
 namespace orvanta {
 class ClockFace;
-class ContextMenu;
 class MenuFocus;
 class DateWindows;
 class PictureLayer;
@@ -67,8 +67,9 @@ public:
     // first tick, which draws the first hands up to a second after the window shows, the time
     // that tick is aimed at: a screen reader asking at once hears the minute the hands will show.
     const QDateTime &minuteTold() const { return m_minuteTold; }
-    // Opens the context menu with its top-left corner at `at`, in screen coordinates.
-    void openPopupMenu(const QPoint &at);
+    // Opens the context menu with its top-left corner at `at`, in screen coordinates, for a click
+    // of the pointer there or for something else.
+    void openPopupMenu(const QPoint &at, orvanta::MenuTrigger trigger);
 
     void Timer1Timer();
     void Fermer1Click();
