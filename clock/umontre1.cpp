@@ -201,7 +201,7 @@ void TFmontre1::Toujoursvisible1Click()
     // Some window managers leave Qt with a wrong idea of where the window is; the new window is
     // put where the old one really was.
     const std::optional<QRect> client = m_native->clientGeometry();
-    const std::optional<QMargins> frame = m_native->reportedFrame();
+    const std::optional<orvanta::WindowFrame> frame = m_native->windowFrame();
     const orvanta::PixelScale scale = orvanta::PixelScale::of(windowHandle());
     // Changing the flag re-creates the native window, hidden; it comes back where it was.
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
@@ -232,7 +232,7 @@ void TFmontre1::notePlacement()
     if (!m_askedFrame)
         return;
     const std::optional<QRect> client = m_native->clientGeometry();
-    const std::optional<QMargins> frame = m_native->reportedFrame();
+    const std::optional<orvanta::WindowFrame> frame = m_native->windowFrame();
     if (!client || !frame)
         return;
     const orvanta::Placement seen{orvanta::PixelScale::of(windowHandle()).toServer(*m_askedFrame),

@@ -150,11 +150,13 @@ std::optional<QMargins> NativeWindow::frameExtents() const
     return QMargins(int(value[0]), int(value[2]), int(value[1]), int(value[3]));
 }
 
-std::optional<QMargins> NativeWindow::reportedFrame() const
+std::optional<WindowFrame> NativeWindow::windowFrame() const
 {
-    if (std::optional<QMargins> reported = frameExtents())
-        return reported;
-    return enclosingFrame();
+    if (const std::optional<QMargins> reported = frameExtents())
+        return WindowFrame{*reported, true};
+    if (const std::optional<QMargins> enclosing = enclosingFrame())
+        return WindowFrame{*enclosing, false};
+    return std::nullopt;
 }
 
 std::optional<QMargins> NativeWindow::enclosingFrame() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/nativeview.h"
+#include "shell/placement.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QtGui/qwindowdefs.h>
@@ -39,10 +40,9 @@ public:
     std::optional<QSize> configuredSize() const;
     std::optional<QRect> clientGeometry() const override;
     std::optional<QMargins> frameExtents() const override;
-    // The frame the window manager reports (_NET_FRAME_EXTENTS), or where it reports none, the
-    // margins of its window that holds the client area (a child of the root window): weston's
-    // counts an invisible shadow of 32 pixels all round.
-    std::optional<QMargins> reportedFrame() const;
+    // The frame as the window manager reports it, or the margins of its window that holds the
+    // client area (a child of the root window) where it reports none.
+    std::optional<WindowFrame> windowFrame() const;
     bool pointerButtonHeld() const override;
     // A window manager resizing or moving the window interactively holds the pointer until it has
     // handled the release, which on a busy machine can come well after the button is up. Never

@@ -10,20 +10,25 @@
 
 using orvanta::Placement;
 using orvanta::PlacementRequest;
+using orvanta::WindowFrame;
 
-Q_DECLARE_METATYPE(std::optional<QMargins>)
+Q_DECLARE_METATYPE(std::optional<WindowFrame>)
 Q_DECLARE_METATYPE(std::optional<Placement>)
 Q_DECLARE_METATYPE(PlacementRequest)
 
 namespace {
 
-// Weston's frame window around a client area of 417 x 526: a border of 6 pixels, a title bar of
-// 27 and a shadow of 32 all round, shown at the centre of a 1280 x 1024 screen.
-const QMargins kWeston(38, 59, 38, 38);
+// Weston's frame window around a client area of 417 x 526 (it reports no frame): a border of 6
+// pixels, a title bar of 27 and a shadow of 32 all round, shown at the centre of a 1280 x 1024
+// screen.
+const WindowFrame kWeston{QMargins(38, 59, 38, 38), false};
 const Placement kWestonSeen{QPoint(427, 235), QPoint(433, 262), kWeston};
 // Openbox's frame, reported as _NET_FRAME_EXTENTS, the client area where the gravity puts it.
-const QMargins kOpenbox(1, 23, 1, 5);
+const WindowFrame kOpenbox{QMargins(1, 23, 1, 5), true};
 const Placement kOpenboxSeen{QPoint(427, 235), QPoint(428, 258), kOpenbox};
+// Fluxbox's, the client area a pixel higher than its frame says just after it placed the window.
+const WindowFrame kFluxbox{QMargins(1, 20, 1, 4), true};
+const Placement kFluxboxSeen{QPoint(427, 235), QPoint(428, 254), kFluxbox};
 
 } // namespace
 
@@ -42,9 +47,11 @@ private slots:
         QTest::newRow("weston before it moves the frame from the corner")
             << Placement{QPoint(427, 235), QPoint(38, 59), kWeston} << false;
         QTest::newRow("no frame, client area where asked")
-            << Placement{QPoint(427, 235), QPoint(427, 235), QMargins()} << true;
+            << Placement{QPoint(427, 235), QPoint(427, 235), WindowFrame{}} << true;
         QTest::newRow("mutter's frame made around the window where it was")
-            << Placement{QPoint(427, 235), QPoint(427, 235), QMargins(0, 37, 0, 0)} << false;
+            << Placement{QPoint(427, 235), QPoint(427, 235),
+                         WindowFrame{QMargins(0, 37, 0, 0), true}}
+            << false;
         QTest::newRow("client area before the point asked")
             << Placement{QPoint(427, 235), QPoint(426, 258), kOpenbox} << false;
         QTest::newRow("farther than the frame's top")
@@ -65,7 +72,7 @@ private slots:
     void placementFor_data()
     {
         QTest::addColumn<QPoint>("client");
-        QTest::addColumn<std::optional<QMargins>>("frame");
+        QTest::addColumn<std::optional<WindowFrame>>("frame");
         QTest::addColumn<std::optional<Placement>>("seen");
         QTest::addColumn<PlacementRequest>("request");
 
@@ -86,11 +93,14 @@ private slots:
         QTest::newRow("weston, near the screen's corner")
             << QPoint(3, 10) << std::optional(kWeston) << std::optional(kWestonSeen)
             << PlacementRequest{QPoint(-3, -17), true};
-        QTest::newRow("another frame now (another window manager)")
-            << QPoint(433, 262) << std::optional(kOpenbox) << std::optional(kWestonSeen)
-            << PlacementRequest{QPoint(433, 262), false};
+        QTest::newRow("another frame now (another window manager, another theme)")
+            << QPoint(433, 262) << std::optional(WindowFrame{QMargins(30, 50, 30, 30), false})
+            << std::optional(kWestonSeen) << PlacementRequest{QPoint(433, 262), false};
+        QTest::newRow("a frame reported: the gravity is honoured, whatever was seen")
+            << QPoint(428, 255) << std::optional(kFluxbox) << std::optional(kFluxboxSeen)
+            << PlacementRequest{QPoint(428, 255), false};
         QTest::newRow("no frame to tell")
-            << QPoint(433, 262) << std::optional<QMargins>() << std::optional(kWestonSeen)
+            << QPoint(433, 262) << std::optional<WindowFrame>() << std::optional(kWestonSeen)
             << PlacementRequest{QPoint(433, 262), false};
         QTest::newRow("seen before it was placed")
             << QPoint(433, 262) << std::optional(kWeston)
@@ -101,7 +111,7 @@ private slots:
     void placementFor()
     {
         QFETCH(QPoint, client);
-        QFETCH(std::optional<QMargins>, frame);
+        QFETCH(std::optional<WindowFrame>, frame);
         QFETCH(std::optional<Placement>, seen);
         QFETCH(PlacementRequest, request);
         const PlacementRequest got = orvanta::placementFor(client, frame, seen);
