@@ -15,6 +15,7 @@
 #include "shell/indexedbitmap.h"
 #include "shell/nativewindow.h"
 #include "shell/pixelscale.h"
+#include "shell/placement.h"
 #include "shell/screenbound.h"
 
 #include <QAction>
@@ -37,10 +38,22 @@ namespace {
 // the date was written for that local time, "hands W H" when a tick drew the hands for that size.
 Q_LOGGING_CATEGORY(lcDate, "orvanta.date", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcTick, "orvanta.tick", QtWarningMsg)
+// The stay-on-top switch, with the menu's other news: "placed AX AY at CX CY" when the window
+// manager put a window asked for with its frame at AX,AY with its client area at CX,CY (server
+// pixels); "rebuilt at frame|client X Y" for the place the new window is asked for; "stays on
+// top: not on this platform" when the switch cannot be made.
+Q_LOGGING_CATEGORY(lcMenu, "orvanta.menu", QtWarningMsg)
 
 // Ticks are aimed this long after each whole second of the wall clock, so that a tick never reads
 // the end of the second before and the second hand never skips or repeats.
 constexpr int kTickDelayAfterSecondMs = 5;
+
+// Wayland has no way for a client to keep its window above others', and a window made anew there
+// goes where the compositor likes.
+bool platformKeepsWindowsOnTop()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 int msUntilNextTick(const QTime &now)
 {
@@ -122,12 +135,16 @@ TFmontre1::TFmontre1(Clock clock, const orvanta::WeekdayNames &weekdays)
     // Queued: Qt handles the configure event, and resizes the widget if it changed its size, first.
     connect(m_native, &orvanta::NativeWindow::changed, this,
             orvanta::guard(this, &TFmontre1::followFacePixelSize), Qt::QueuedConnection);
+    connect(m_native, &orvanta::NativeWindow::placed, this,
+            orvanta::guard(this, &TFmontre1::notePlacement), Qt::QueuedConnection);
 
     orvanta::guard(this, &TFmontre1::FormCreate)();
 
     // Centred by the declared outer size, once; the width correction later keeps the left edge.
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         move(orvanta::centredOrigin(screen->geometry(), kDeclaredOuterSize));
+        m_askedFrame = pos();
+    }
 }
 
 TFmontre1::~TFmontre1()
@@ -152,12 +169,14 @@ void TFmontre1::buildPopupMenu()
     Icone1 = addItem(QStringLiteral("Icone"), &TFmontre1::Icone1Click);
     Toujoursvisible1 = addItem(QStringLiteral("Avant plan"), &TFmontre1::Toujoursvisible1Click);
     Apropos1 = addItem(QStringLiteral("A propos"), &TFmontre1::Apropos1Click);
-    connect(image1, &orvanta::HandsLayer::contextMenuRequested, this,
-            orvanta::guard(this, &TFmontre1::openPopupMenu));
+    connect(image1, &orvanta::HandsLayer::contextMenuRequested, this, [this](const QPoint &at) {
+        orvanta::guarded([&] { openPopupMenu(at, orvanta::MenuTrigger::Pointer); });
+    });
 }
 
-void TFmontre1::openPopupMenu(const QPoint &at)
+void TFmontre1::openPopupMenu(const QPoint &at, orvanta::MenuTrigger trigger)
 {
+    PopupMenu1->setTrigger(trigger);
     m_menuFocus->request(at);
 }
 
@@ -174,17 +193,56 @@ void TFmontre1::Icone1Click()
 void TFmontre1::Toujoursvisible1Click()
 {
     const bool onTop = !(windowFlags() & Qt::WindowStaysOnTopHint);
+    if (!platformKeepsWindowsOnTop()) {
+        // The item goes on naming the switch, which does nothing here: the window stays as it is.
+        qCDebug(lcMenu) << "stays on top: not on this platform";
+        return;
+    }
     // Some window managers leave Qt with a wrong idea of where the window is; the new window is
     // put where the old one really was.
     const std::optional<QRect> client = m_native->clientGeometry();
+    const std::optional<orvanta::WindowFrame> frame = m_native->windowFrame();
     const orvanta::PixelScale scale = orvanta::PixelScale::of(windowHandle());
     // Changing the flag re-creates the native window, hidden; it comes back where it was.
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (client)
-        setGeometry(scale.toLogical(*client));
+    if (client) {
+        const orvanta::PlacementRequest request =
+            orvanta::placementFor(client->topLeft(), frame, m_placement);
+        const QRect logical = scale.toLogical(*client);
+        if (request.ofFrame) {
+            // Moved while it has no native window, the window is asked for by its frame.
+            resize(logical.size());
+            move(scale.toLogical(request.position));
+            m_askedFrame = pos();
+        } else {
+            setGeometry(logical);
+            m_askedFrame.reset();
+        }
+        qCDebug(lcMenu).noquote() << "rebuilt at" << (request.ofFrame ? "frame" : "client")
+                                  << request.position.x() << request.position.y();
+    }
     show();
-    Toujoursvisible1->setText(onTop ? QStringLiteral("Fenêtre normale")
-                                    : QStringLiteral("Avant plan"));
+    Toujoursvisible1->setText((windowFlags() & Qt::WindowStaysOnTopHint)
+                                  ? QStringLiteral("Fenêtre normale")
+                                  : QStringLiteral("Avant plan"));
+}
+
+void TFmontre1::notePlacement()
+{
+    if (!m_askedFrame)
+        return;
+    const std::optional<QRect> client = m_native->clientGeometry();
+    const std::optional<orvanta::WindowFrame> frame = m_native->windowFrame();
+    if (!client || !frame)
+        return;
+    const orvanta::Placement seen{orvanta::PixelScale::of(windowHandle()).toServer(*m_askedFrame),
+                                  client->topLeft(), *frame};
+    if (!orvanta::looksPlaced(seen))
+        return;
+    m_placement = seen;
+    m_askedFrame.reset();
+    qCDebug(lcMenu).noquote() << "placed" << seen.askedFrame.x() << seen.askedFrame.y() << "at"
+                              << client->x() << client->y();
 }
 
 void TFmontre1::Apropos1Click()

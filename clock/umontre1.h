@@ -4,6 +4,8 @@
 
 #include "clock/date/weekdays.h"
 #include "clock/dial/dial.h"
+#include "clock/menu/contextmenu.h"
+#include "shell/placement.h"
 
 #include <QDateTime>
 #include <QImage>
@@ -11,13 +13,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QTimer;
 
 namespace orvanta {
 class ClockFace;
-class ContextMenu;
 class MenuFocus;
 class DateWindows;
 class PictureLayer;
@@ -65,8 +67,9 @@ public:
     // first tick, which draws the first hands up to a second after the window shows, the time
     // that tick is aimed at: a screen reader asking at once hears the minute the hands will show.
     const QDateTime &minuteTold() const { return m_minuteTold; }
-    // Opens the context menu with its top-left corner at `at`, in screen coordinates.
-    void openPopupMenu(const QPoint &at);
+    // Opens the context menu with its top-left corner at `at`, in screen coordinates, for a click
+    // of the pointer there or for something else.
+    void openPopupMenu(const QPoint &at, orvanta::MenuTrigger trigger);
 
     void Timer1Timer();
     void Fermer1Click();
@@ -97,6 +100,9 @@ private:
     // Lays the face out again when that size changed without a resize of the widget: on a screen
     // of another scale, or a server pixel that Qt's size does not show.
     void followFacePixelSize();
+    // The window manager has placed the window: where it puts a window asked for by its frame is
+    // known now.
+    void notePlacement();
 
     orvanta::NativeWindow *m_native = nullptr;
     orvanta::WidthRule *m_widthRule = nullptr;
@@ -109,6 +115,10 @@ private:
     // start-up; every about box shows it.
     QImage m_aboutEmblem;
     QDateTime m_minuteTold;
+    // The frame position (Qt's pixels) the window being shown was asked for, until the window
+    // manager has placed it; and what it did with the last window asked for that way.
+    std::optional<QPoint> m_askedFrame;
+    std::optional<orvanta::Placement> m_placement;
 };
 
 // The clock window, set as soon as its construction starts and cleared if it fails.

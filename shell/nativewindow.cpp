@@ -150,6 +150,41 @@ std::optional<QMargins> NativeWindow::frameExtents() const
     return QMargins(int(value[0]), int(value[2]), int(value[1]), int(value[3]));
 }
 
+std::optional<WindowFrame> NativeWindow::windowFrame() const
+{
+    if (const std::optional<QMargins> reported = frameExtents())
+        return WindowFrame{*reported, true};
+    if (const std::optional<QMargins> enclosing = enclosingFrame())
+        return WindowFrame{*enclosing, false};
+    return std::nullopt;
+}
+
+std::optional<QMargins> NativeWindow::enclosingFrame() const
+{
+    const std::optional<QRect> client = clientGeometry();
+    if (!client)
+        return std::nullopt;
+    auto *connection = static_cast<xcb_connection_t *>(m_connection);
+    auto top = xcb_window_t(windowId());
+    for (;;) {
+        const ReplyPtr<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, top), nullptr));
+        if (!tree)
+            return std::nullopt;
+        if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE)
+            break;
+        top = tree->parent;
+    }
+    const auto outer = geometryOf(connection, top);
+    if (!outer)
+        return std::nullopt;
+    // A top-level window's place is on the root, its border outside it.
+    const QRect around(outer->x, outer->y, outer->width + 2 * outer->border_width,
+                       outer->height + 2 * outer->border_width);
+    return QMargins(client->left() - around.left(), client->top() - around.top(),
+                    around.right() - client->right(), around.bottom() - client->bottom());
+}
+
 bool NativeWindow::pointerButtonHeld() const
 {
     if (!isAvailable())
@@ -269,6 +304,27 @@ bool NativeWindow::requestStaysOnTop() const
     return true;
 }
 
+void NativeWindow::framed(quint32 frame)
+{
+    auto *connection = static_cast<xcb_connection_t *>(m_connection);
+    m_frame = frame;
+    m_placed = false;
+    const auto geometry = geometryOf(connection, frame);
+    m_frameX = geometry ? geometry->x : 0;
+    m_frameY = geometry ? geometry->y : 0;
+    // Events of a window of another client's: the server sends them to every client that asks.
+    const quint32 mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, frame, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+    emit placed();
+}
+
+void NativeWindow::notePlaced()
+{
+    if (!std::exchange(m_placed, true))
+        emit placed();
+}
+
 bool NativeWindow::nativeEventFilter(const QByteArray &eventType, void *message, qintptr *)
 {
     if (eventType != "xcb_generic_event_t")
@@ -281,6 +337,11 @@ bool NativeWindow::nativeEventFilter(const QByteArray &eventType, void *message,
     switch (event->response_type & 0x7f) {
     case XCB_CONFIGURE_NOTIFY: {
         const auto *configure = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+        if (m_frame && configure->window == m_frame && configure->event == m_frame) {
+            if (configure->x != m_frameX || configure->y != m_frameY)
+                notePlaced();
+            break;
+        }
         if (configure->window != id)
             break;
         emit changed();
@@ -299,10 +360,19 @@ bool NativeWindow::nativeEventFilter(const QByteArray &eventType, void *message,
         m_configuredHeight = configure->height;
         break;
     }
-    case XCB_REPARENT_NOTIFY:
-        if (reinterpret_cast<const xcb_reparent_notify_event_t *>(event)->window == id)
-            emit changed();
+    case XCB_REPARENT_NOTIFY: {
+        const auto *reparent = reinterpret_cast<const xcb_reparent_notify_event_t *>(event);
+        if (reparent->window != id)
+            break;
+        if (const xcb_screen_t *screen =
+                xcb_setup_roots_iterator(
+                    xcb_get_setup(static_cast<xcb_connection_t *>(m_connection)))
+                    .data;
+            screen && reparent->parent != screen->root)
+            framed(reparent->parent);
+        emit changed();
         break;
+    }
     case XCB_PROPERTY_NOTIFY: {
         const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
         if (property->window == id && property->atom == m_frameExtentsAtom)

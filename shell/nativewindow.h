@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/nativeview.h"
+#include "shell/placement.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QtGui/qwindowdefs.h>
@@ -39,6 +40,9 @@ public:
     std::optional<QSize> configuredSize() const;
     std::optional<QRect> clientGeometry() const override;
     std::optional<QMargins> frameExtents() const override;
+    // The frame as the window manager reports it, or the margins of its window that holds the
+    // client area (a child of the root window) where it reports none.
+    std::optional<WindowFrame> windowFrame() const;
     bool pointerButtonHeld() const override;
     // A window manager resizing or moving the window interactively holds the pointer until it has
     // handled the release, which on a busy machine can come well after the button is up. Never
@@ -58,8 +62,18 @@ public:
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 
+signals:
+    // The window manager may have placed the window: it has just put it into a frame, or moved
+    // that frame for the first time (weston makes the frame first and places it later, telling the
+    // window nothing).
+    void placed();
+
 private:
     WId windowId() const;
+    std::optional<QMargins> enclosingFrame() const;
+    // The window was put into a frame: its moves are heard from now on.
+    void framed(quint32 frame);
+    void notePlaced();
 
     QWidget *m_window;
     void *m_connection = nullptr;
@@ -71,6 +85,12 @@ private:
     quint32 m_protocolsAtom = 0;
     quint32 m_syncRequestAtom = 0;
     bool m_syncRequested = false;
+    // The frame the window was last put into, where it was then, and whether the window manager
+    // has placed the window since.
+    quint32 m_frame = 0;
+    qint16 m_frameX = 0;
+    qint16 m_frameY = 0;
+    bool m_placed = true;
     // Width and height of the last configure event Qt was let hear; 0 before any.
     quint16 m_configuredWidth = 0;
     quint16 m_configuredHeight = 0;

@@ -145,7 +145,7 @@ public:
                 return;
             // Where the hands meet: on the face at every size, whatever the pointer does.
             const QPoint centre(clock->Geometry.CenterX, clock->Geometry.CenterY);
-            clock->openPopupMenu(widget()->mapToGlobal(centre));
+            clock->openPopupMenu(widget()->mapToGlobal(centre), MenuTrigger::Other);
         });
     }
 

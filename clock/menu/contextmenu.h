@@ -7,6 +7,9 @@ class QMouseEvent;
 
 namespace orvanta {
 
+// What opened the menu: a click of the pointer, or something else (a screen reader's action).
+enum class MenuTrigger { Pointer, Other };
+
 // The clock's context menu. A mouse button released in it chooses an item only once the pointer
 // has been away from the point the menu opened at: the menu opens with its first item under that
 // point, and a click that arrives there right after the one that opened the menu (a screen
@@ -19,6 +22,8 @@ public:
 
     // Opens the menu at `at` (screen coordinates), where the pointer is taken to be.
     void openAt(const QPoint &at);
+    // How the next openAt was asked for; a pointer's click until said otherwise.
+    void setTrigger(MenuTrigger trigger) { m_trigger = trigger; }
 
     // Whether a button released at `releasedAt` may choose, for a menu opened at `openedAt` whose
     // pointer has or has not been farther than `reach` from it since (Manhattan distance).
@@ -31,9 +36,12 @@ protected:
 
 private:
     bool isAway(const QPoint &at) const;
+    // Under Qt's wayland platform, the kind of popup the menu's surface is made as.
+    void choosePopupKind();
 
     QPoint m_openedAt;
     bool m_hasBeenAway = false;
+    MenuTrigger m_trigger = MenuTrigger::Pointer;
 };
 
 } // namespace orvanta

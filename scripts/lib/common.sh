@@ -27,6 +27,9 @@ TEST_PACKAGES+=(fonts-noto-core fonts-noto-cjk)
 # The accessibility bus and a screen reader's client library, for tests/access/, and the screen
 # reader of Debian's desktops with the speech service it speaks through.
 TEST_PACKAGES+=(at-spi2-core python3-pyatspi orca speech-dispatcher)
+# Python's GLib bindings, by which tests/system/remotedesktop.py moves the pointer of a headless
+# mutter session (python3-pyatspi brings them too).
+TEST_PACKAGES+=(python3-gi)
 
 REPO_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
