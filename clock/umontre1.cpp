@@ -290,7 +290,7 @@ void TFmontre1::Timer1Timer()
 
 void TFmontre1::moveHands(const orvanta::ClockAngles &angles)
 {
-    m_face->moveHands(orvanta::BuildHandSegments(Geometry, angles));
+    image1->showHands(m_face->moveHands(orvanta::BuildHandSegments(Geometry, angles)));
     qCDebug(lcTick).noquote() << "hands" << m_face->pixelSize().width()
                               << m_face->pixelSize().height();
 }

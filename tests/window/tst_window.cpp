@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBackingStore>
 #include <QLayout>
 #include <QMessageBox>
 #include <QScreen>
@@ -235,13 +236,20 @@ void TestWindow::minimizedTickDrawsNothingButKeepsTheDate()
     // test platform keeps a minimized window shown.
     window.hide();
     QTRY_VERIFY(!window.windowHandle()->isExposed());
-    QSignalSpy moved(&window.face(), &ClockFace::handsMoved);
+    // What the window's backing store holds: a tick that drew would change it.
+    const auto stored = [&window] {
+        QPaintDevice *device = window.backingStore()->paintDevice();
+        return device && device->devType() == QInternal::Image ? *static_cast<QImage *>(device)
+                                                               : QImage();
+    };
+    const QImage before = stored().copy();
+    QVERIFY(!before.isNull());
     QSignalSpy dated(&window.face(), &ClockFace::changed);
     clock.set("2026-03-15T00:00:01");
     window.Timer1Timer();
-    // No hand laid out, nothing sent; the new day is written all the same.
+    // No hand laid out, nothing drawn or sent; the new day is written all the same.
     QVERIFY(!window.face().hands());
-    QCOMPARE(moved.size(), 0);
+    QCOMPARE(stored(), before);
     QCOMPARE(dated.size(), 1);
 
     // Restored, the hands of the present time are back before any tick.
