@@ -1,10 +1,13 @@
 #include "clock/date/localclock.h"
 
 #include <QDateTime>
-#include <QFileSystemWatcher>
+#include <QSocketNotifier>
 #include <QTime>
 
 #include <ctime>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace orvanta {
 
@@ -45,20 +48,42 @@ LocalClock::LocalClock(QObject *parent)
     // With TZ set the C library never reads the zone again, whatever happens to its file.
     if (qEnvironmentVariableIsSet("TZ"))
         return;
-    m_zone = new QFileSystemWatcher(this);
-    m_zone->addPath(QString::fromLatin1(kZoneFile));
-    m_zone->addPath(QString::fromLatin1(kZoneFolder));
-    connect(m_zone, &QFileSystemWatcher::fileChanged, this, &LocalClock::zoneChanged);
-    connect(m_zone, &QFileSystemWatcher::directoryChanged, this, &LocalClock::zoneChanged);
+    m_zoneWatch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (m_zoneWatch < 0) {
+        m_zoneAskedEachMinute = true;
+        return;
+    }
+    // A change of zone replaces the link in the folder; an update of the zone's data rewrites or
+    // replaces the file it names.
+    inotify_add_watch(m_zoneWatch, kZoneFolder,
+                      IN_CREATE | IN_DELETE | IN_MOVED_TO | IN_MOVED_FROM | IN_CLOSE_WRITE);
+    watchZone();
+    auto *notifier = new QSocketNotifier(m_zoneWatch, QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, &LocalClock::zoneChanged);
+}
+
+LocalClock::~LocalClock()
+{
+    if (m_zoneWatch >= 0)
+        ::close(m_zoneWatch);
+}
+
+void LocalClock::watchZone()
+{
+    // Follows the link: the file watched is the zone's data. None (UTC) is no failure.
+    inotify_add_watch(m_zoneWatch, kZoneFile,
+                      IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF);
 }
 
 void LocalClock::zoneChanged()
 {
+    char events[4096];
+    while (::read(m_zoneWatch, events, sizeof events) > 0) {
+    }
+    // Another file, or a replaced one: watched anew.
+    watchZone();
     tzset();
     m_minuteKnown = false;
-    // A file replaced, not rewritten, is no longer watched.
-    if (!m_zone->files().contains(QString::fromLatin1(kZoneFile)))
-        m_zone->addPath(QString::fromLatin1(kZoneFile));
 }
 
 LocalReading LocalClock::now() const
@@ -71,6 +96,8 @@ LocalReading LocalClock::now() const
 LocalReading LocalClock::at(qint64 seconds, int msec) const
 {
     if (!m_minuteKnown || seconds < m_minuteStart || seconds >= m_minuteStart + 60) {
+        if (m_zoneAskedEachMinute)
+            tzset();
         const time_t asked = time_t(seconds);
         tm local{};
         localtime_r(&asked, &local);

@@ -4,7 +4,6 @@
 #include <QObject>
 
 class QDateTime;
-class QFileSystemWatcher;
 
 namespace orvanta {
 
@@ -35,15 +34,21 @@ class LocalClock : public QObject
 
 public:
     explicit LocalClock(QObject *parent = nullptr);
+    ~LocalClock() override;
 
     LocalReading now() const;
     // The local time at `seconds` since the epoch, and `msec`.
     LocalReading at(qint64 seconds, int msec) const;
 
 private:
+    void watchZone();
     void zoneChanged();
 
-    QFileSystemWatcher *m_zone = nullptr;
+    // The inotify descriptor watching the zone's file and its folder; -1 when TZ is set (the C
+    // library never reads the zone again then) or inotify cannot be had.
+    int m_zoneWatch = -1;
+    // Whether the zone is to be read again at each local minute, not watched.
+    bool m_zoneAskedEachMinute = false;
     // The local minute the C library was last asked about: from this second of the epoch on, for
     // 60 seconds, at this offset; none when the offset must be asked at every reading.
     mutable qint64 m_minuteStart = 0;
