@@ -1,13 +1,15 @@
 // The least any program can spend to show this clock, the benchmark's floor: one window showing
 // the face picture stretched to the window, and the clock's six hand segments moved once a second.
 // XCB and the dial's arithmetic only, no toolkit. A tick restores the picture and draws the new
-// hands in the rectangles the clock would touch (the pieces laid along the old and the new hands,
-// united) and sends each with one PutImage; nothing else is drawn or sent. No date, no menu, no
+// hands in the rectangles the clock touches (the pieces laid along the old and the new hands,
+// united, by the clock's own HandCover) and sends each with one PutImage; nothing else is drawn
+// or sent. No date, no menu, no
 // width rule. While unmapped (iconified) its timer is disarmed, so it does no work at all.
 //
 // usage: limit [CLIENT_WIDTH CLIENT_HEIGHT]   (default 436 x 526, the clock's under openbox)
 
 #include "clock/dial/dial.h"
+#include "clock/dial/handcover.h"
 #include "clock/dial/handraster.h"
 
 #include <xcb/xcb.h>
@@ -103,110 +105,6 @@ struct Rect
     int x0, y0, x1, y1;
 };
 
-// The pieces the clock lays along a segment to cover its pixels: runs of 32 pixels along the
-// longer axis, each as wide across as the line is there plus a margin for the pen.
-void addCover(const HandSegment &segment, std::vector<Rect> &out)
-{
-    constexpr std::int64_t kPieceLength = 32;
-    const orvanta::PixelBounds b = orvanta::segmentBounds(segment);
-    const bool alongX = b.right - b.left >= b.bottom - b.top;
-    const std::int64_t fromMajor = alongX ? segment.From.x : segment.From.y;
-    const std::int64_t toMajor = alongX ? segment.To.x : segment.To.y;
-    const std::int64_t fromMinor = alongX ? segment.From.y : segment.From.x;
-    const std::int64_t toMinor = alongX ? segment.To.y : segment.To.x;
-    const std::int64_t majorLow = alongX ? b.left : b.top, majorHigh = alongX ? b.right : b.bottom;
-    const std::int64_t minorLow = alongX ? b.top : b.left, minorHigh = alongX ? b.bottom : b.right;
-    const std::int64_t margin = segment.PenWidth <= 1 ? 1 : segment.PenWidth;
-    // Where the line is across at `major`, rounded outwards by `direction`.
-    const auto acrossAt = [&](std::int64_t major, int direction) {
-        major = std::clamp(major, std::min(fromMajor, toMajor), std::max(fromMajor, toMajor));
-        if (toMajor == fromMajor)
-            return fromMinor;
-        const std::int64_t numerator = (major - fromMajor) * (toMinor - fromMinor);
-        const std::int64_t denominator = toMajor - fromMajor;
-        std::int64_t quotient = numerator / denominator;
-        if (numerator % denominator != 0
-            && ((numerator < 0) != (denominator < 0)) == (direction < 0))
-            quotient += direction;
-        return fromMinor + quotient;
-    };
-    for (std::int64_t start = majorLow; start <= majorHigh; start += kPieceLength) {
-        const std::int64_t end = std::min(start + kPieceLength - 1, majorHigh);
-        const std::int64_t low =
-            std::max(minorLow, std::min(acrossAt(start, -1), acrossAt(end, -1)) - margin);
-        const std::int64_t high =
-            std::min(minorHigh, std::max(acrossAt(start, 1), acrossAt(end, 1)) + margin);
-        if (alongX)
-            out.push_back({int(start), int(low), int(end + 1), int(high + 1)});
-        else
-            out.push_back({int(low), int(start), int(high + 1), int(end + 1)});
-    }
-}
-
-// The lists a union goes through, kept from call to call so that a tick allocates nothing.
-struct Uniting
-{
-    std::vector<Rect> rects, runs, out;
-    std::vector<int> edges;
-};
-
-// The union of rectangles as disjoint ones, cut to width x height: in bands of rows, each band
-// a few runs of columns, bands of the same runs merged. No pixel is sent twice.
-const std::vector<Rect> &unite(const std::vector<Rect> &in, int width, int height, Uniting &u)
-{
-    std::vector<Rect> &rects = u.rects, &runs = u.runs, &out = u.out;
-    std::vector<int> &edges = u.edges;
-    rects.clear();
-    edges.clear();
-    out.clear();
-    for (Rect r : in) {
-        r = {std::max(r.x0, 0), std::max(r.y0, 0), std::min(r.x1, width), std::min(r.y1, height)};
-        if (r.x0 < r.x1 && r.y0 < r.y1)
-            rects.push_back(r);
-    }
-    for (const Rect &r : rects) {
-        edges.push_back(r.y0);
-        edges.push_back(r.y1);
-    }
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-    std::size_t lastBand = 0; // where the previous band's rectangles start in `out`
-    int lastBottom = -1;
-    for (std::size_t e = 0; e + 1 < edges.size(); ++e) {
-        const int top = edges[e], bottom = edges[e + 1];
-        runs.clear();
-        for (const Rect &r : rects)
-            if (r.y0 <= top && r.y1 >= bottom)
-                runs.push_back({r.x0, top, r.x1, bottom});
-        if (runs.empty())
-            continue;
-        std::sort(runs.begin(), runs.end(),
-                  [](const Rect &a, const Rect &b) { return a.x0 < b.x0; });
-        std::size_t n = 0;
-        for (std::size_t i = 1; i < runs.size(); ++i) {
-            if (runs[i].x0 <= runs[n].x1)
-                runs[n].x1 = std::max(runs[n].x1, runs[i].x1);
-            else
-                runs[++n] = runs[i];
-        }
-        runs.resize(n + 1);
-        const bool same = lastBottom == top && out.size() - lastBand == runs.size()
-                          && std::equal(runs.begin(), runs.end(), out.begin() + long(lastBand),
-                                        [](const Rect &a, const Rect &b) {
-                                            return a.x0 == b.x0 && a.x1 == b.x1;
-                                        });
-        if (same) {
-            for (std::size_t i = lastBand; i < out.size(); ++i)
-                out[i].y1 = bottom;
-        } else {
-            lastBand = out.size();
-            out.insert(out.end(), runs.begin(), runs.end());
-        }
-        lastBottom = bottom;
-    }
-    return out;
-}
-
 // ---------------------------------------------------------------------------------------------
 // The window.
 
@@ -224,8 +122,8 @@ struct Clock
     // A rectangle's pixels on their way to the server; every pixel is written before it is sent.
     std::unique_ptr<std::uint32_t[]> scratch;
     std::size_t scratchSize = 0;
-    std::vector<Rect> dirty;
-    Uniting uniting;
+    // The clock's own union of the old and new hands' covers.
+    orvanta::HandCover cover;
     orvanta::DialGeometry geometry;
     orvanta::ClockAngles angles;
     HandSegments hands;
@@ -301,16 +199,16 @@ void readTime(Clock &k)
 {
     readTime(k);
     const HandSegments next = orvanta::BuildHandSegments(k.geometry, k.angles);
-    k.dirty.clear();
+    k.cover.clear();
     for (std::size_t i = 0; i < next.size(); ++i) {
         if (next[i] == k.hands[i])
             continue;
-        addCover(k.hands[i], k.dirty);
-        addCover(next[i], k.dirty);
+        k.cover.add(k.hands[i]);
+        k.cover.add(next[i]);
     }
     k.hands = next;
-    for (const Rect &r : unite(k.dirty, k.width, k.height, k.uniting))
-        sendRect(k, r);
+    for (const orvanta::PixelBounds &b : k.cover.unite(k.width, k.height))
+        sendRect(k, {b.left, b.top, b.right + 1, b.bottom + 1});
     xcb_flush(k.c);
 }
 
@@ -428,18 +326,16 @@ int main(int argc, char **argv)
     xcb_map_window(k.c, k.window);
     xcb_flush(k.c);
 
-    std::vector<Rect> exposed;
     for (;;) {
         while (xcb_generic_event_t *event = xcb_poll_for_event(k.c)) {
             switch (event->response_type & 0x7f) {
             case XCB_EXPOSE: {
+                // The server's exposed rectangles do not overlap: each is sent as it is.
                 const auto *e = reinterpret_cast<xcb_expose_event_t *>(event);
-                exposed.push_back({e->x, e->y, e->x + e->width, e->y + e->height});
-                if (e->count == 0) {
-                    for (const Rect &r : unite(exposed, k.width, k.height, k.uniting))
-                        sendRect(k, r);
-                    exposed.clear();
-                }
+                const Rect r{e->x, e->y, std::min(e->x + e->width, k.width),
+                             std::min(e->y + e->height, k.height)};
+                if (r.x0 < r.x1 && r.y0 < r.y1)
+                    sendRect(k, r);
                 break;
             }
             case XCB_CONFIGURE_NOTIFY: {

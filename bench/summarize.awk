@@ -251,6 +251,15 @@ END {
                 num(op) ? fr(op / li) : "-", num(xt) ? fr(xt / li) : "-", "-"
             if (num(op)) kv("ratio_cg_ours_limit_tick", sprintf("%.4g", op / li))
         }
+        # The code those median ticks ran, in cache lines and pages (bench/code-lines).
+        ll_ = cg["limit_cg_tick_lines"]; ol = cg["ours_cg_plain_lines"]; xl = cg["xclock_cg_tick_lines"]
+        if (num(ll_) && ll_ + 0 > 0) {
+            printf "code run by that tick (distinct 64-byte lines / 4 KiB pages; ours: plain ticks):\n"
+            printf "  %-24s %-8s %-8s %-8s %-8s %-19s %-19s %s\n", "at " setup["client"],
+                ll_ "/" cg["limit_cg_tick_pages"], num(ol) ? ol "/" cg["ours_cg_plain_pages"] : "-",
+                num(xl) ? xl "/" cg["xclock_cg_tick_pages"] : "-", "-",
+                num(ol) ? fr(ol / ll_) : "-", num(xl) ? fr(xl / ll_) : "-", "-"
+        }
         if (offsize != "") printf "Note: runs not at %s:%s\n", setup["large"], offsize
         if (shown != "") printf "Note: runs not minimized from start to end of the period (before/after):%s\n", shown
     }

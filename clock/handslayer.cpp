@@ -1,11 +1,11 @@
 #include "clock/handslayer.h"
 
-#include "clock/drawing/backingstorewriter.h"
 #include "clock/drawing/clockface.h"
 #include "clock/drawing/devicepixels.h"
 #include "clock/drawing/facerenderer.h"
 #include "shell/failureguard.h"
 
+#include <QBackingStore>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -17,6 +17,7 @@ namespace orvanta {
 HandsLayer::HandsLayer(ClockFace &face, QWidget *parent)
     : QWidget(parent)
     , m_face(face)
+    , m_writer(face)
 {
     // It paints every pixel itself: nothing beneath it needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -24,21 +25,48 @@ HandsLayer::HandsLayer(ClockFace &face, QWidget *parent)
     setContextMenuPolicy(Qt::PreventContextMenu);
     // Signals of our own model, but delivered through Qt: guarded all the same.
     connect(&m_face, &ClockFace::changed, this, guard(this, &HandsLayer::refreshFace));
-    connect(&m_face, &ClockFace::handsMoved, this, guard(this, &HandsLayer::showHands));
 }
 
-void HandsLayer::showHands(const QRegion &pixels)
+void HandsLayer::showHands(const std::vector<PixelBounds> &pixels)
 {
+    if (pixels.empty())
+        return;
     // This layer's pixels depend on nothing else in the window, so they go straight into the
     // window's backing store; whatever that cannot take goes through repaint(), in our pixels,
     // which a scaled screen makes larger than the backing store's.
     QWidget *top = window();
-    const bool written =
-        isVisible() && updatesEnabled()
-        && BackingStoreWriter(m_face).write(top->windowHandle(), top->backingStore(),
-                                            mapTo(top, QPoint(0, 0)), m_face.pixelSize(), pixels);
-    if (!written)
-        repaint(widgetCover(pixels, devicePixelRatio()));
+    QWindow *handle = top->windowHandle();
+    if (handle != m_watched) {
+        if (m_watched)
+            m_watched->removeEventFilter(this);
+        m_watched = handle;
+        if (handle)
+            handle->installEventFilter(this);
+    }
+    const bool written = isVisible() && updatesEnabled()
+                         && m_writer.write(handle, top->backingStore(), mapTo(top, QPoint(0, 0)),
+                                           m_face.pixelSize(), pixels);
+    if (!written) {
+        QRegion region;
+        for (const PixelBounds &r : pixels)
+            region += QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
+        repaint(widgetCover(region, devicePixelRatio()));
+    }
+}
+
+bool HandsLayer::eventFilter(QObject *watched, QEvent *event)
+{
+    // Before Qt shows the exposed part from its copy on the server, which the pixels the writer
+    // sent past it never reached: the whole store is to go to the server again, from the image,
+    // which holds them (Qt sends only the exposed part of it).
+    if (event->type() == QEvent::Expose && watched == m_watched && m_writer.passedQt()) {
+        if (QBackingStore *store = window()->backingStore(); store && m_watched->isExposed()) {
+            store->beginPaint(QRect(QPoint(0, 0), m_watched->size()));
+            store->endPaint();
+            m_writer.caughtUp();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void HandsLayer::refreshFace(const QRect &pictureArea)

@@ -1,6 +1,14 @@
 #pragma once
 
+#include "clock/dial/handraster.h"
+#include "clock/drawing/backingstorewriter.h"
+
+#include <QPointer>
 #include <QWidget>
+
+#include <vector>
+
+class QWindow;
 
 namespace orvanta {
 
@@ -16,6 +24,9 @@ class HandsLayer : public QWidget
 public:
     explicit HandsLayer(ClockFace &face, QWidget *parent = nullptr);
 
+    // The hands moved: shows the face again over `pixels` (the backing store's), at once.
+    void showHands(const std::vector<PixelBounds> &pixels);
+
 signals:
     // The right button was released over the overlay, at this global position.
     void contextMenuRequested(const QPoint &globalPosition);
@@ -25,14 +36,16 @@ signals:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The face changed under `pictureArea` (picture pixels): show it there, hands kept on top.
     void refreshFace(const QRect &pictureArea);
-    // The hands moved: show the face again over `pixels` (the backing store's).
-    void showHands(const QRegion &pixels);
 
     ClockFace &m_face;
+    BackingStoreWriter m_writer;
+    // The top-level window whose exposures are watched for the writer.
+    QPointer<QWindow> m_watched;
     bool m_painted = false;
 };
 

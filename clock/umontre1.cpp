@@ -55,9 +55,13 @@ bool platformKeepsWindowsOnTop()
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-int msUntilNextTick(const QTime &now)
+// A tick read this many milliseconds or fewer after its aim leaves the timer running as it is:
+// its next tick comes a second later, on the same aim. Restarting it costs more than the tick.
+constexpr int kTickOnTimeMs = 20;
+
+int msUntilNextTick(int msec)
 {
-    return 1000 - now.msec() + kTickDelayAfterSecondMs;
+    return 1000 - msec + kTickDelayAfterSecondMs;
 }
 
 // Clears Fmontre1 again when construction is abandoned by an exception.
@@ -119,9 +123,14 @@ TFmontre1::TFmontre1(Clock clock, const orvanta::WeekdayNames &weekdays)
     Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setSingleShot(false);
     connect(Timer1, &QTimer::timeout, this, orvanta::guard(this, &TFmontre1::Timer1Timer));
-    const QDateTime now = m_clock();
-    aimNextTick(now.time());
-    m_minuteTold = now.addMSecs(msUntilNextTick(now.time()));
+    if (!m_clock)
+        m_localClock = new orvanta::LocalClock(this);
+    const orvanta::LocalReading now = readClock();
+    aimNextTick(now.msec);
+    m_minuteTold = now.toDateTime().addMSecs(msUntilNextTick(now.msec));
+    m_toldDate = m_minuteTold.date();
+    m_toldHour = m_minuteTold.time().hour();
+    m_toldMinute = m_minuteTold.time().minute();
     if (!Timer1->isActive())
         throw orvanta::EOutOfResources(QStringLiteral("Pas assez de timers disponibles"));
 
@@ -316,18 +325,22 @@ void TFmontre1::resizeEvent(QResizeEvent *event)
     orvanta::guard(this, &TFmontre1::FormResize)();
 }
 
+orvanta::LocalReading TFmontre1::readClock() const
+{
+    return m_localClock ? m_localClock->now() : orvanta::LocalReading::of(m_clock());
+}
+
 void TFmontre1::Timer1Timer()
 {
-    const QDateTime now = m_clock();
-    aimNextTick(now.time());
+    const orvanta::LocalReading now = readClock();
+    aimNextTick(now.msec);
 
-    const QTime time = now.time();
     const orvanta::ClockAngles angles =
-        orvanta::ComputeClockAngles(time.hour(), time.minute(), time.second());
-    if (const std::optional<orvanta::DateWrite> date = m_date->due(now.date(), angles.HourAngle)) {
+        orvanta::ComputeClockAngles(now.hour, now.minute, now.second);
+    if (const std::optional<orvanta::DateWrite> date = m_date->due(now.date, angles.HourAngle)) {
         m_face->writeDate(*date);
         m_date->written(*date);
-        qCDebug(lcDate).noquote() << "date" << now.toString(Qt::ISODate);
+        qCDebug(lcDate).noquote() << "date" << now.toDateTime().toString(Qt::ISODate);
     }
     // Minimized, nothing of the face can be seen: the tick still reads the time and decides the
     // date, but lays out no hand and sends nothing (see changeEvent for the way back). What counts
@@ -338,17 +351,18 @@ void TFmontre1::Timer1Timer()
     else
         moveHands(angles);
     // The hour and the date, not the hands: a jump of whole half-days moves no hand.
-    const QTime told = m_minuteTold.time();
-    if (now.date() != m_minuteTold.date() || time.hour() != told.hour()
-        || time.minute() != told.minute()) {
-        m_minuteTold = now;
-        emit minuteChanged(now);
+    if (now.date != m_toldDate || now.hour != m_toldHour || now.minute != m_toldMinute) {
+        m_minuteTold = now.toDateTime();
+        m_toldDate = now.date;
+        m_toldHour = now.hour;
+        m_toldMinute = now.minute;
+        emit minuteChanged(m_minuteTold);
     }
 }
 
 void TFmontre1::moveHands(const orvanta::ClockAngles &angles)
 {
-    m_face->moveHands(orvanta::BuildHandSegments(Geometry, angles));
+    image1->showHands(m_face->moveHands(orvanta::BuildHandSegments(Geometry, angles)));
     qCDebug(lcTick).noquote() << "hands" << m_face->pixelSize().width()
                               << m_face->pixelSize().height();
 }
@@ -363,12 +377,17 @@ void TFmontre1::changeEvent(QEvent *event)
         || !m_date->lastHourAngle())
         return;
     orvanta::guarded([this] {
-        const QTime now = m_clock().time();
-        moveHands(orvanta::ComputeClockAngles(now.hour(), now.minute(), now.second()));
+        const orvanta::LocalReading now = readClock();
+        moveHands(orvanta::ComputeClockAngles(now.hour, now.minute, now.second));
     });
 }
 
-void TFmontre1::aimNextTick(const QTime &now)
+void TFmontre1::aimNextTick(int msec)
 {
-    Timer1->start(msUntilNextTick(now));
+    if (Timer1->isActive() && Timer1->interval() == 1000 && msec >= 1
+        && msec <= kTickDelayAfterSecondMs + kTickOnTimeMs)
+        return;
+    // Aimed at the next second; once a tick comes on time, it runs on from there.
+    const int wait = msUntilNextTick(msec);
+    Timer1->start(wait > 1000 - kTickOnTimeMs && wait <= 1000 ? 1000 : wait);
 }

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "clock/date/localclock.h"
 #include "clock/date/weekdays.h"
 #include "clock/dial/dial.h"
 #include "clock/menu/contextmenu.h"
@@ -36,8 +37,9 @@ class TFmontre1 : public QWidget
 public:
     using Clock = std::function<QDateTime()>;
 
-    // Throws EOutOfResources when no timer can be had; nothing is shown then.
-    explicit TFmontre1(Clock clock = &QDateTime::currentDateTime,
+    // Throws EOutOfResources when no timer can be had; nothing is shown then. Without a clock the
+    // window reads the local wall clock (orvanta::LocalClock).
+    explicit TFmontre1(Clock clock = {},
                        const orvanta::WeekdayNames &weekdays = orvanta::weekdayAbbreviations());
     ~TFmontre1() override;
 
@@ -91,7 +93,9 @@ protected:
     void moveEvent(QMoveEvent *event) override;
 
 private:
-    void aimNextTick(const QTime &now);
+    // The local time now, from the clock given or the wall clock.
+    orvanta::LocalReading readClock() const;
+    void aimNextTick(int msec);
     // The hands at these angles, handed to the face.
     void moveHands(const orvanta::ClockAngles &angles);
     void buildPopupMenu();
@@ -109,6 +113,7 @@ private:
     orvanta::MenuFocus *m_menuFocus = nullptr;
 
     Clock m_clock;
+    orvanta::LocalClock *m_localClock = nullptr;
     std::unique_ptr<orvanta::DateWindows> m_date;
     std::unique_ptr<orvanta::ClockFace> m_face;
     // Read with the other pictures when the window is made, so that a damaged one stops the
@@ -119,6 +124,10 @@ private:
     // manager has placed it; and what it did with the last window asked for that way.
     std::optional<QPoint> m_askedFrame;
     std::optional<orvanta::Placement> m_placement;
+    // Its date, hour and minute, which each tick compares with its own.
+    QDate m_toldDate;
+    int m_toldHour = -1;
+    int m_toldMinute = -1;
 };
 
 // The clock window, set as soon as its construction starts and cleared if it fails.

@@ -2,11 +2,9 @@
 
 #include "clock/date/datewindows.h"
 #include "clock/drawing/facerenderer.h"
-#include "clock/drawing/handpaint.h"
 
 #include <QImage>
 #include <QRect>
-#include <QRegion>
 
 namespace orvanta {
 
@@ -31,20 +29,18 @@ void ClockFace::setPixelSize(const QSize &size)
     m_hands.reset();
 }
 
-void ClockFace::moveHands(const HandSegments &segments)
+const std::vector<PixelBounds> &ClockFace::moveHands(const HandSegments &segments)
 {
-    QRegion dirty;
+    m_cover.clear();
     for (size_t i = 0; i < segments.size(); ++i) {
         if (m_hands && (*m_hands)[i] == segments[i])
             continue;
         if (m_hands)
-            dirty += segmentCover((*m_hands)[i]);
-        dirty += segmentCover(segments[i]);
+            m_cover.add((*m_hands)[i]);
+        m_cover.add(segments[i]);
     }
     m_hands = segments;
-    dirty &= QRect(QPoint(0, 0), m_pixelSize);
-    if (!dirty.isEmpty())
-        emit handsMoved(dirty);
+    return m_cover.unite(m_pixelSize.width(), m_pixelSize.height());
 }
 
 } // namespace orvanta

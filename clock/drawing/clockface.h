@@ -4,13 +4,14 @@
 #include <QSize>
 
 #include "clock/dial/dial.h"
+#include "clock/dial/handcover.h"
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QImage;
 class QRect;
-class QRegion;
 
 namespace orvanta {
 
@@ -43,9 +44,11 @@ public:
     // The hands of the last tick, or none: before the first tick, and after a change of size, to
     // which they no longer belong.
     const HandSegments *hands() const { return m_hands ? &*m_hands : nullptr; }
-    // Takes this tick's hands, laid out for pixelSize(), and tells the hands' view where they
-    // moved (handsMoved).
-    void moveHands(const HandSegments &segments);
+    // Takes this tick's hands, laid out for pixelSize(), and returns the face pixels to show
+    // again: only where a hand left or arrived, within pixelSize(), as disjoint rectangles, with
+    // the hands that stayed to be drawn there too, as a whole repaint would draw them. Valid until
+    // the next call.
+    const std::vector<PixelBounds> &moveHands(const HandSegments &segments);
     // Forgets the hands: nothing shows them any more (the window is minimized), and the next tick
     // that moves them draws them all.
     void dropHands() { m_hands.reset(); }
@@ -53,13 +56,11 @@ public:
 signals:
     // Picture pixels that changed.
     void changed(const QRect &pictureArea);
-    // The face pixels (within pixelSize()) to show again after a tick: only where a hand left or
-    // arrived, with the hands that stayed drawn there too, as a whole repaint would draw them.
-    void handsMoved(const QRegion &pixels);
 
 private:
     std::unique_ptr<FaceRenderer> m_renderer;
     std::optional<HandSegments> m_hands;
+    HandCover m_cover;
     QSize m_pixelSize;
 };
 

@@ -113,17 +113,26 @@ void FaceRenderer::keepPristine(const QRect &area)
     m_pristineArea = grown;
 }
 
-void FaceRenderer::renderRows(uchar *bits, qsizetype stride, const QRect &area) const
+void FaceRenderer::renderRows(uchar *face, qsizetype stride, const PixelBounds &area) const
 {
     const QRgb *const colours = m_colours.constData();
     const uchar *const sourceBits = m_picture.constBits();
     const qsizetype sourceStride = m_picture.bytesPerLine();
-    for (int y = area.top(); y <= area.bottom(); ++y, bits += stride) {
-        const uchar *source = sourceBits + m_sourceRow[y] * sourceStride;
-        QRgb *line = reinterpret_cast<QRgb *>(bits);
-        for (int x = area.left(); x <= area.right(); ++x)
-            line[x] = colours[source[m_sourceColumn[x]]];
+    const int *const sourceColumn = m_sourceColumn.data();
+    for (int y = area.top; y <= area.bottom; ++y) {
+        const uchar *source = sourceBits + m_sourceRow[size_t(y)] * sourceStride;
+        QRgb *line = reinterpret_cast<QRgb *>(face + y * stride);
+        for (int x = area.left; x <= area.right; ++x)
+            line[x] = colours[source[sourceColumn[x]]];
     }
+}
+
+void FaceRenderer::renderArea(uchar *face, qsizetype stride, const PixelBounds &area,
+                              const HandSegments *hands) const
+{
+    renderRows(face, stride, area);
+    if (hands)
+        drawHandSegments(face, stride, area, *hands);
 }
 
 bool FaceRenderer::renderInto(QImage &image, const QPoint &origin, const QSize &size,
@@ -145,11 +154,8 @@ bool FaceRenderer::renderInto(QImage &image, const QPoint &origin, const QSize &
         const QRect shown = area.intersected(reachable);
         if (shown.isEmpty())
             continue;
-        renderRows(bits + (shown.top() + origin.y()) * stride
-                       + origin.x() * qsizetype(sizeof(QRgb)),
-                   stride, shown);
-        if (hands)
-            drawHandSegments(image, *hands, shown, origin);
+        renderArea(bits + origin.y() * stride + origin.x() * qsizetype(sizeof(QRgb)), stride,
+                   {shown.left(), shown.top(), shown.right(), shown.bottom()}, hands);
     }
     return true;
 }
@@ -187,9 +193,9 @@ void FaceRenderer::paint(QPainter &painter, const QSize &pixelSize, const QRegio
             // The band's first row shows the face's row `top`; columns keep their x.
             const QRect shown(clipped.left(), top, clipped.width(),
                               std::min(rows, clipped.bottom() + 1 - top));
-            renderRows(m_band.bits(), m_band.bytesPerLine(), shown);
-            if (hands)
-                drawHandSegments(m_band, *hands, shown, QPoint(0, -top));
+            // The band's first row shows the face's row `top`.
+            renderArea(m_band.bits() - top * m_band.bytesPerLine(), m_band.bytesPerLine(),
+                       {shown.left(), shown.top(), shown.right(), shown.bottom()}, hands);
             // Given in the widget's pixels, the target is these very device pixels again.
             const QRectF target(shown.x() / ratio, shown.y() / ratio, shown.width() / ratio,
                                 shown.height() / ratio);

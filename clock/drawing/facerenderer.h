@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clock/dial/dial.h"
+#include "clock/dial/handraster.h"
 
 #include <QImage>
 #include <QList>
@@ -39,6 +40,13 @@ public:
     bool renderInto(QImage &image, const QPoint &origin, const QSize &size, const QRegion &region,
                     const HandSegments *hands = nullptr) const;
 
+    // What a tick draws, one rectangle at a time: prepare() for the face stretched to `size`
+    // (tables built only when the size changes), then renderArea() for `area`, inside that size,
+    // into 32-bit pixels where face pixel (x, y) lies at face + y * stride + x * 4.
+    void prepare(const QSize &size) const { mapTo(size); }
+    void renderArea(uchar *face, qsizetype stride, const PixelBounds &area,
+                    const HandSegments *hands) const;
+
     // The same with `painter`, for a widget whose `region` is painted: the face stretched to
     // `pixelSize`, its size in the pixels of the device the painter paints on (on a scaled screen
     // smaller than the widget's; `hands` are given in them too), straight into the image it paints
@@ -49,7 +57,7 @@ public:
 
 private:
     void mapTo(const QSize &size) const;
-    void renderRows(uchar *bits, qsizetype stride, const QRect &area) const;
+    void renderRows(uchar *face, qsizetype stride, const PixelBounds &area) const;
     void keepPristine(const QRect &area);
 
     QImage m_picture;

@@ -1,21 +1,15 @@
 #pragma once
 
 #include "clock/dial/dial.h"
+#include "clock/dial/handraster.h"
 
-class QImage;
-class QPoint;
-class QRect;
-class QRegion;
+#include <QtGlobal>
 
 namespace orvanta {
 
-// The pixels a segment covers, as a few rectangles along it: tighter than its bounds when it is
-// slanted.
-QRegion segmentCover(const HandSegment &segment);
-
-// Draws the segments in order, solid, without antialiasing, into an RGB32 image whose pixel
-// p + origin shows face pixel p, touching only the pixels that show `shown`.
-void drawHandSegments(QImage &image, const HandSegments &segments, const QRect &shown,
-                      const QPoint &origin);
+// Draws the segments in order, solid, without antialiasing, into 32-bit pixels where face pixel
+// (x, y) lies at face + y * stride + x * 4, touching only the pixels inside `clip`.
+void drawHandSegments(uchar *face, qsizetype stride, const PixelBounds &clip,
+                      const HandSegments &segments);
 
 } // namespace orvanta

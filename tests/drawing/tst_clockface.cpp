@@ -8,7 +8,6 @@
 
 #include <QImage>
 #include <QRegion>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <optional>
@@ -103,15 +102,17 @@ void TestClockFace::repaintWhereToldIsAWholeRepaint()
     // the whole face.
     QImage screen = render(face.renderer(), size, face.hands());
 
-    QSignalSpy moved(&face, &ClockFace::handsMoved);
-    face.moveHands(after);
-    QCOMPARE(moved.size(), told ? 1 : 0);
-    if (told) {
-        const QRegion region = moved.first().first().value<QRegion>();
-        QVERIFY2(region.subtracted(QRect(QPoint(0, 0), size)).isEmpty(),
-                 "told of pixels outside the face");
-        face.renderer().renderInto(screen, QPoint(0, 0), size, region, face.hands());
+    const std::vector<PixelBounds> &moved = face.moveHands(after);
+    QCOMPARE(!moved.empty(), told);
+    QRegion region;
+    for (const PixelBounds &r : moved) {
+        const QRect rect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
+        QVERIFY2(!region.intersects(rect), "told of a pixel twice");
+        region += rect;
     }
+    QVERIFY2(region.subtracted(QRect(QPoint(0, 0), size)).isEmpty(),
+             "told of pixels outside the face");
+    face.renderer().renderInto(screen, QPoint(0, 0), size, region, face.hands());
     QCOMPARE(screen, render(face.renderer(), size, &after));
 }
 

@@ -11,6 +11,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBackingStore>
 #include <QLayout>
 #include <QMessageBox>
 #include <QScreen>
@@ -104,6 +105,8 @@ private slots:
     void narrowerTextReplacesWiderOneCompletely();
     void firstTickAtMidnightWritesDate();
     void tickIsAimedJustAfterTheSecond();
+    void tickOnTimeLeavesTheTimerOnItsSecond_data();
+    void tickOnTimeLeavesTheTimerOnItsSecond();
     void tickShowsWhatAFullRepaintShows_data();
     void tickShowsWhatAFullRepaintShows();
     void failingTickShowsBoxAndClockGoesOn();
@@ -235,13 +238,20 @@ void TestWindow::minimizedTickDrawsNothingButKeepsTheDate()
     // test platform keeps a minimized window shown.
     window.hide();
     QTRY_VERIFY(!window.windowHandle()->isExposed());
-    QSignalSpy moved(&window.face(), &ClockFace::handsMoved);
+    // What the window's backing store holds: a tick that drew would change it.
+    const auto stored = [&window] {
+        QPaintDevice *device = window.backingStore()->paintDevice();
+        return device && device->devType() == QInternal::Image ? *static_cast<QImage *>(device)
+                                                               : QImage();
+    };
+    const QImage before = stored().copy();
+    QVERIFY(!before.isNull());
     QSignalSpy dated(&window.face(), &ClockFace::changed);
     clock.set("2026-03-15T00:00:01");
     window.Timer1Timer();
-    // No hand laid out, nothing sent; the new day is written all the same.
+    // No hand laid out, nothing drawn or sent; the new day is written all the same.
     QVERIFY(!window.face().hands());
-    QCOMPARE(moved.size(), 0);
+    QCOMPARE(stored(), before);
     QCOMPARE(dated.size(), 1);
 
     // Restored, the hands of the present time are back before any tick.
@@ -356,6 +366,40 @@ void TestWindow::tickIsAimedJustAfterTheSecond()
     window.Timer1Timer();
     QVERIFY(window.Timer1->interval() > 2 && window.Timer1->interval() < 50);
     QVERIFY(window.Timer1->isActive());
+}
+
+void TestWindow::tickOnTimeLeavesTheTimerOnItsSecond_data()
+{
+    // Readings of successive ticks (seconds and milliseconds of 10:10) and the interval the timer
+    // runs at after each: a second once a tick comes just after its second, until one comes late
+    // or early, which aims the next at just after the next second again.
+    QTest::addColumn<QStringList>("readings");
+    QTest::addColumn<QList<int>>("intervals");
+    QTest::newRow("on time from the first tick")
+        << QStringList{"41.006", "42.006", "43.007"} << QList<int>{1000, 1000, 1000};
+    QTest::newRow("late, then on time")
+        << QStringList{"41.040", "42.006", "43.025"} << QList<int>{965, 1000, 1000};
+    QTest::newRow("on time, then late")
+        << QStringList{"41.006", "42.026", "43.005"} << QList<int>{1000, 979, 1000};
+    QTest::newRow("at the very second")
+        << QStringList{"41.006", "42.000", "43.005"} << QList<int>{1000, 1005, 1000};
+    QTest::newRow("at the end of a second")
+        << QStringList{"41.998", "43.005"} << QList<int>{7, 1000};
+}
+
+void TestWindow::tickOnTimeLeavesTheTimerOnItsSecond()
+{
+    QFETCH(QStringList, readings);
+    QFETCH(QList<int>, intervals);
+    FixedClock clock;
+    clock.set("2026-03-14T10:10:40.500");
+    TFmontre1 window(clock.function(), kNames);
+    for (qsizetype i = 0; i < readings.size(); ++i) {
+        clock.set("2026-03-14T10:10:" + readings[i]);
+        window.Timer1Timer();
+        QVERIFY(window.Timer1->isActive());
+        QCOMPARE(window.Timer1->interval(), intervals[i]);
+    }
 }
 
 void TestWindow::tickShowsWhatAFullRepaintShows_data()
