@@ -5,8 +5,9 @@
 # Qt's X11 platform plugin is only a recommendation of Qt's libraries, so it is named here.
 BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libxcb1-dev fonts-dejavu-core)
 # To build the tests as well: Qt's SVG module, for the artwork generator and its test of the
-# scalable icon (the tests' build configures the generator, so this comes before that build).
-TEST_BUILD_PACKAGES=(qt6-svg-dev)
+# scalable icon (the tests' build configures the generator, so this comes before that build), and
+# XFixes for XCB, with which the tests' desk driver reads the cursor a window manager shows.
+TEST_BUILD_PACKAGES=(qt6-svg-dev libxcb-xfixes0-dev)
 # To show it on a virtual display and take a screenshot when there is no real one.
 VIRTUAL_DISPLAY_PACKAGES=(xvfb xauth openbox x11-utils imagemagick)
 # For the tests: the above, a fixed wall clock, and tools that drive windows as a user does.

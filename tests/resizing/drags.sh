@@ -25,11 +25,12 @@ fi
 readonly BASE="400 200 400 500"
 # shellcheck disable=SC2086
 wm_place "$id" $BASE
-# Where this window manager's grips are (see wm_grip).
-declare -A grip=()
+# Where this window manager's grips are and the cursor it shows over them (see wm_grip).
+declare -A grip=() grip_cursor=()
 for edge in left right top bottom top-left top-right bottom-left bottom-right; do
-    if grip[$edge]=$(wm_grip "$id" "$edge"); then
-        sys_log "grip of the $edge edge: ${grip[$edge]} px outward from the visible frame"
+    if wm_grip "$id" "$edge"; then
+        grip[$edge]=$WM_GRIP grip_cursor[$edge]=$WM_GRIP_CURSOR
+        sys_log "grip of the $edge edge: ${grip[$edge]} px outward from the visible frame, cursor ${WM_GRIP_CURSOR:-none of its own}"
     else
         unset "grip[$edge]"
         sys_log "no grip on the $edge edge within 8 px of the visible frame"
@@ -80,7 +81,7 @@ for case in "${CASES[@]}"; do
     # A side border alone leaves the height, hence the width, as they were.
     w=$(wm_rule_width "$h")
 
-    wm_drag "$x" "$y" "$dx" "$dy" "$rest"
+    wm_drag "$x" "$y" "$dx" "$dy" "$rest" "${grip_cursor[$edge]}"
     # Settled once the width rule rests at an outer height near the one the drag asked for (a
     # window manager that resizes on release may still be on its way).
     if ! outer=$(sys_settle "$id" 5 "height=$h" tolerance=8); then

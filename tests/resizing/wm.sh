@@ -97,16 +97,22 @@ wm_press_move() {
 
 # wm_grip ID EDGE: how many pixels outward from the frame's outermost visible row or column
 # (left, right, top or bottom; for a corner such as top-left, from the corner pixel along both)
-# a press starts a resize of that edge. Window managers put their grips in different places (on
-# the visible border, or in an invisible band just outside it), so it is learnt by trying: press,
+# a press starts a resize of that edge, in WM_GRIP, and the cursor the window manager shows over
+# that place, in WM_GRIP_CURSOR (as `desk cursor` tells it; empty where it is the one shown away
+# from the window, or unknown). Window managers put their grips in different places (on the
+# visible border, or in an invisible band just outside it), so it is learnt by trying: press,
 # move outward while holding the button (the clock corrects nothing while a button is held), see
 # whether the size followed, during the drag or on release, once the window manager has handled
 # the pointer. Learnt once per edge; fails when no place within 8 pixels resizes the window, as
 # when the window manager resizes only from its corners or a handle.
 declare -A WM_GRIPS=()
+WM_GRIP="" WM_GRIP_CURSOR=""
 wm_grip() {
-    local id=$1 edge=$2 off l t w h x y dx dy before during
-    [[ -n ${WM_GRIPS[$edge]:-} ]] && { echo "${WM_GRIPS[$edge]}"; return 0; }
+    local id=$1 edge=$2 off l t w h x y dx dy before during outside shown
+    if [[ -n ${WM_GRIPS[$edge]:-} ]]; then
+        IFS='|' read -r WM_GRIP WM_GRIP_CURSOR <<<"${WM_GRIPS[$edge]}"
+        return 0
+    fi
     for off in 0 4 8 -3; do
         read -r l t w h <<<"$(sys_outer "$id")"
         x=$((l + w / 2)) y=$((t + h / 2)) dx=0 dy=0
@@ -115,6 +121,14 @@ wm_grip() {
         [[ $edge == top* ]] && y=$((t - off)) dy=-30
         [[ $edge == bottom* ]] && y=$((t + h - 1 + off)) dy=30
         before=$(sys_client_size "$id")
+        # The cursor well outside the window, then over the grip, read before the press: one the
+        # press then proves was shown by a frame that knew where its grips were.
+        xdotool mousemove $((x + dx * 4 / 3)) $((y + dy * 4 / 3))
+        desk wm-sync 5 || true
+        outside=$(desk_print cursor) || outside=""
+        xdotool mousemove "$x" "$y"
+        desk wm-sync 5 || true
+        shown=$(desk_print cursor) || shown=""
         wm_press_move "$x" "$y" "$dx" "$dy"
         # Read while the button is held, when the clock corrects nothing: after the release its
         # correction may already have put back a side border's drag.
@@ -124,20 +138,29 @@ wm_grip() {
         desk wm-sync 5 || true
         if [[ $during != "$before" || $(sys_client_size "$id") != "$before" ]]; then
             sys_settle "$id" 5 >/dev/null || true
-            WM_GRIPS[$edge]=$off
-            echo "$off"
+            [[ $shown == "$outside" ]] && shown=""
+            WM_GRIP=$off WM_GRIP_CURSOR=$shown
+            WM_GRIPS[$edge]="$off|$shown"
             return 0
         fi
     done
     return 1
 }
 
-# wm_drag X Y DX DY [REST]: presses button 1 at (X, Y), moves the pointer by (DX, DY) in ten steps,
-# each handled by the window manager before the next, and releases it. With REST, the pointer
-# rests half-way, holding the button, until the clock's width rule has run and put its correction
-# off because the button is held.
+# wm_drag X Y DX DY [REST [CURSOR]]: presses button 1 at (X, Y), moves the pointer by (DX, DY) in
+# ten steps, each handled by the window manager before the next, and releases it. With REST, the
+# pointer rests half-way, holding the button, until the clock's width rule has run and put its
+# correction off because the button is held. With CURSOR (the grip's, from wm_grip), the press
+# waits until the window manager shows it at (X, Y), as a user sees that a border is ready to
+# drag: mutter's frame answers the pointer from the frame's former size for a while after a
+# resize, after its answer to a round trip, and a press on the new border then does nothing.
 wm_drag() {
-    local x=$1 y=$2 dx=$3 dy=$4 rest=${5:-} i lines
+    local x=$1 y=$2 dx=$3 dy=$4 rest=${5:-} cursor=${6:-} i lines
+    if [[ -n $cursor ]]; then
+        xdotool mousemove "$x" "$y"
+        desk wait-cursor "$x" "$y" "$cursor" 5 ||
+            sys_log "the window manager did not show the cursor $cursor at ($x,$y) within 5 s: $DESK_REPLY"
+    fi
     xdotool mousemove "$x" "$y" mousedown 1
     desk wm-sync 5 || true
     for i in 1 2 3 4 5 6 7 8 9 10; do

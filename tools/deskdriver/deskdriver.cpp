@@ -349,6 +349,10 @@ void Driver::addWindowCommands()
         [this](const Args &) { return "ok " + std::to_string(m_desk.inputFocus()); });
     add("supported", 1, "supported ATOM",
         [this](const Args &args) { return yesNo(m_desk.supported(args[1])); });
+    add("cursor", 0, "cursor", [this](const Args &) {
+        const auto shown = m_desk.cursor();
+        return shown ? "ok " + *shown : "no the server does not tell its cursor (no XFixes)";
+    });
     add("root", 0, "root", [this](const Args &) { return "ok " + std::to_string(m_desk.root()); });
     add("screen", 0, "screen", [this](const Args &) {
         const Rect s = m_desk.screen();
@@ -534,6 +538,13 @@ void Driver::addWaitCommands()
     });
     add("wm-sync", 1, "wm-sync T", [this](const Args &args) {
         return waited(m_desk.managerSync(seconds(args[1])), "no answer from the window manager");
+    });
+    add("wait-cursor", 4, "wait-cursor X Y CURSOR T", [this](const Args &args) {
+        // CURSOR as the cursor command tells it: a name, or # and a serial.
+        std::string shown;
+        const bool done = m_desk.waitCursor(int(number(args[1])), int(number(args[2])), args[3],
+                                            seconds(args[4]), shown);
+        return done ? std::string("ok") : "no " + (shown.empty() ? std::string("none") : shown);
     });
     add("wait-no-clients", 1, "wait-no-clients T", [this](const Args &args) {
         // The window manager manages no window (_NET_CLIENT_LIST is empty).

@@ -59,6 +59,18 @@ XDesk::XDesk(xcb_connection_t *connection)
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_syncWindow, m_root, -10, -10, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
                       syncEvents);
+
+    // The cursor shown changes as the pointer enters a frame's grips: told, so that a wait for it
+    // blocks on the server's news.
+    const xcb_query_extension_reply_t *fixes = xcb_get_extension_data(m_connection, &xcb_xfixes_id);
+    if (fixes && fixes->present) {
+        // A client must say which version it speaks before XFixes answers it.
+        reply(xcb_xfixes_query_version_reply(
+            m_connection, xcb_xfixes_query_version(m_connection, 4, 0), nullptr));
+        m_fixesEvent = fixes->first_event;
+        xcb_xfixes_select_cursor_input(m_connection, m_root,
+                                       XCB_XFIXES_CURSOR_NOTIFY_MASK_DISPLAY_CURSOR);
+    }
     xcb_flush(m_connection);
 }
 
@@ -411,6 +423,55 @@ std::optional<std::vector<uint32_t>> XDesk::image(xcb_window_t window, int &widt
     return pixels;
 }
 
+std::optional<std::string> XDesk::cursor()
+{
+    if (!m_fixesEvent)
+        return std::nullopt;
+    auto answer = reply(xcb_xfixes_get_cursor_image_and_name_reply(
+        m_connection, xcb_xfixes_get_cursor_image_and_name(m_connection), nullptr));
+    if (!answer)
+        return std::nullopt;
+    const int length = xcb_xfixes_get_cursor_image_and_name_name_length(answer.get());
+    if (length > 0)
+        return std::string(xcb_xfixes_get_cursor_image_and_name_name(answer.get()),
+                           std::size_t(length));
+    return '#' + std::to_string(answer->cursor_serial);
+}
+
+void XDesk::movePointer(int x, int y)
+{
+    xcb_warp_pointer(m_connection, XCB_NONE, m_root, 0, 0, 0, 0, int16_t(x), int16_t(y));
+    xcb_flush(m_connection);
+}
+
+bool XDesk::waitCursor(int x, int y, const std::string &wanted, double seconds, std::string &shown)
+{
+    if (!m_fixesEvent)
+        return false;
+    // Long enough for a window manager that sets the cursor of its own accord (mutter, once its
+    // frame has caught up with a resize) to do so before being nudged.
+    constexpr auto kNudgeAfter = std::chrono::milliseconds(250);
+    unsigned changes = m_cursorChanges;
+    auto quietSince = Clock::now();
+    return waitUntil(
+        seconds,
+        [&] {
+            shown = cursor().value_or("");
+            if (shown == wanted)
+                return true;
+            if (m_cursorChanges != changes) {
+                changes = m_cursorChanges;
+                quietSince = Clock::now();
+            } else if (Clock::now() - quietSince >= kNudgeAfter) {
+                movePointer(x + 1, y);
+                movePointer(x, y);
+                quietSince = Clock::now();
+            }
+            return false;
+        },
+        int(kNudgeAfter.count()));
+}
+
 unsigned XDesk::configures(xcb_window_t window)
 {
     watch(window);
@@ -506,6 +567,10 @@ void XDesk::logEvent(const xcb_generic_event_t *event)
 void XDesk::handle(xcb_generic_event_t *event)
 {
     logEvent(event);
+    if (m_fixesEvent && (event->response_type & 0x7f) == m_fixesEvent + XCB_XFIXES_CURSOR_NOTIFY) {
+        ++m_cursorChanges;
+        return;
+    }
     switch (event->response_type & 0x7f) {
     case XCB_KEY_PRESS: {
         const auto *key = reinterpret_cast<xcb_key_press_event_t *>(event);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <chrono>
 #include <functional>
@@ -79,6 +80,15 @@ public:
     // Screenshot of the window's contents as 0xffRRGGBB pixels, row by row.
     std::optional<std::vector<uint32_t>> image(xcb_window_t window, int &width, int &height);
 
+    // The cursor the server shows now: its name where the program that set it gave one (XFixes),
+    // else "#" and its serial. None without the XFixes extension.
+    std::optional<std::string> cursor();
+    // Waits until the cursor shown with the pointer at (x, y) is `wanted`. A window manager may
+    // set it only as it handles the pointer's moves, so while it is another and the server tells
+    // of no change for a while, the pointer is moved a pixel aside and back. The cursor shown last
+    // goes to `shown`; false when the time runs out or without XFixes.
+    bool waitCursor(int x, int y, const std::string &wanted, double seconds, std::string &shown);
+
     // How many ConfigureNotify events the window has had since the driver began watching it.
     unsigned configures(xcb_window_t window);
     // The size a top-level window was created with, before a window manager or the program
@@ -124,6 +134,7 @@ private:
     // happened on the display when a test failed.
     void logEvent(const xcb_generic_event_t *event);
     void blockFor(int milliseconds);
+    void movePointer(int x, int y);
 
     xcb_connection_t *m_connection;
     xcb_window_t m_root = 0;
@@ -140,6 +151,8 @@ private:
     xcb_window_t m_syncWindow = 0;
     unsigned m_syncAnswers = 0;
     int m_syncSize = 1;
+    uint8_t m_fixesEvent = 0; // the first event number of XFixes; 0 without it
+    unsigned m_cursorChanges = 0;
 };
 
 } // namespace deskdriver
