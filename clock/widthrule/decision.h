@@ -127,6 +127,10 @@ struct Phase
     // manager maximizing the window may publish the state before the size.
     QMargins normalFrame;
     std::optional<QSize> normalClient;
+    // The window manager has shown that it refuses a request in silence: asked to make the window
+    // normal, it dropped the maximized state and kept the size, saying nothing (sway). Its silence
+    // is a refusal from then on.
+    bool refusesInSilence = false;
 };
 
 struct Action

@@ -131,7 +131,11 @@ void WidthRule::act(const Action &action, const Observation &seen)
     case Action::Kind::AskGeometry:
         if (action.unmaximize)
             m_window->setWindowState(m_window->windowState() & ~Qt::WindowMaximized);
-        m_window->setGeometry(scale.toLogical(*action.geometry));
+        // Past Qt, as the size alone is: Qt takes a geometry asked through it for the window's at
+        // once, and the face would be drawn at a size the window manager may never give (sway
+        // keeps a tiled window's), the rest of the window showing an old frame.
+        if (!m_native->requestClientGeometry(*action.geometry))
+            m_window->setGeometry(scale.toLogical(*action.geometry));
         break;
     case Action::Kind::FollowServer:
         if (action.geometry)
