@@ -1,7 +1,5 @@
 #include "shell/nativewindow.h"
 
-#include "shell/pixelscale.h"
-
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -245,7 +243,7 @@ bool NativeWindow::requestClientSize(const QSize &size) const
     return true;
 }
 
-bool NativeWindow::requestClientGeometry(const QRect &area) const
+bool NativeWindow::requestClientGeometry(const QRect &area, const QMargins &frame) const
 {
     if (!isAvailable())
         return false;
@@ -253,13 +251,10 @@ bool NativeWindow::requestClientGeometry(const QRect &area) const
     const auto id = xcb_window_t(windowId());
     // The place is read by the window manager according to the window's gravity (WM_NORMAL_HINTS),
     // which Qt chose when it made the window: with the north-west one the frame's corner goes
-    // there, so the place sent is the client's less the frame Qt knows of, as Qt sends it.
+    // there.
     QPoint at = area.topLeft();
-    if (gravityOf(id) == XCB_GRAVITY_NORTH_WEST) {
-        const QWindow *handle = m_window->windowHandle();
-        const QMargins frame = PixelScale::of(handle).toServer(handle->frameMargins());
+    if (gravityOf(id) == XCB_GRAVITY_NORTH_WEST)
         at -= QPoint(frame.left(), frame.top());
-    }
     const qint32 values[] = {at.x(), at.y(), area.width(), area.height()};
     xcb_configure_window(connection, id,
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH

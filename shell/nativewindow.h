@@ -52,7 +52,7 @@ public:
     std::optional<bool> maximized() const override;
     std::optional<bool> holdsInputFocus() const override;
     bool requestClientSize(const QSize &size) const override;
-    bool requestClientGeometry(const QRect &area) const override;
+    bool requestClientGeometry(const QRect &area, const QMargins &frame) const override;
     // Asks the window manager to keep the window above others (_NET_WM_STATE_ABOVE added), without
     // taking the state away first as a change of Qt's flags would. False when there is no server.
     bool requestStaysOnTop() const;

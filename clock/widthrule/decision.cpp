@@ -65,10 +65,11 @@ Action clientSize(const QSize &size)
     return action;
 }
 
-Action geometry(const QRect &area, bool unmaximize)
+Action geometry(const QRect &area, const QMargins &frame, bool unmaximize)
 {
     Action action = doing(Action::Kind::AskGeometry);
     action.geometry = area;
+    action.frame = frame;
     action.unmaximize = unmaximize;
     return action;
 }
@@ -184,7 +185,7 @@ Decision decide(const Observation &seen, const Phase &phase)
             return waitForPointer(next);
         }
         return ask(seen, next, outer, asked->width() + frame.left() + frame.right(),
-                   geometry(*asked, false));
+                   geometry(*asked, frame, false));
     }
 
     // A window manager that answers a request by keeping the size it had refuses the width; one
@@ -265,7 +266,7 @@ Decision decide(const Observation &seen, const Phase &phase)
         const QRect restored(outerTopLeft.x() + normal.left(), outerTopLeft.y() + normal.top(),
                              std::max(1, width - normal.left() - normal.right()),
                              std::max(1, outer.height() - normal.top() - normal.bottom()));
-        Decision asked = ask(seen, next, outer, width, geometry(restored, true));
+        Decision asked = ask(seen, next, outer, width, geometry(restored, normal, true));
         if (asked.phase.stage == Stage::AwaitingAnswer)
             asked.phase.restoreAsked = restored;
         return asked;

@@ -134,7 +134,7 @@ void WidthRule::act(const Action &action, const Observation &seen)
         // Past Qt, as the size alone is: Qt takes a geometry asked through it for the window's at
         // once, and the face would be drawn at a size the window manager may never give (sway
         // keeps a tiled window's), the rest of the window showing an old frame.
-        if (!m_native->requestClientGeometry(*action.geometry))
+        if (!m_native->requestClientGeometry(*action.geometry, action.frame))
             m_window->setGeometry(scale.toLogical(*action.geometry));
         break;
     case Action::Kind::FollowServer:

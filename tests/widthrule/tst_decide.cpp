@@ -255,6 +255,7 @@ class TestDecide : public QObject
 private slots:
     void looks_data();
     void looks();
+    void framesAskedIn();
 };
 
 void TestDecide::looks_data()
@@ -535,6 +536,35 @@ void TestDecide::looks()
 {
     QFETCH(QList<Look>, looks);
     QCOMPARE(run(looks), expectedOf(looks));
+}
+
+// A window manager that places the frame's corner where it is asked to (the gravity Qt gives a
+// window it placed) needs the frame the window will have: a maximized window is asked for its
+// normal place in the frame it had as a normal window, not in the maximized one.
+void TestDecide::framesAskedIn()
+{
+    const auto decided = [](const QList<Seen> &seen) {
+        Phase phase;
+        Decision decision;
+        for (const Seen &s : seen) {
+            Observation o = s.observation();
+            o.pointerGrabbed = false;
+            decision = decide(o, phase);
+            phase = decision.phase;
+        }
+        return decision.action;
+    };
+    const Seen normal(kRuled, kFrame);
+    const Seen maximized =
+        Seen({0, 0, 1280, 1024}, QMargins(0, 22, 0, 0)).serverMaximized(true).qtMaximized(true);
+    const Action restore = decided({normal.at(0), maximized.at(1000).heard()});
+    QCOMPARE(restore.kind, Action::Kind::AskGeometry);
+    QCOMPARE(restore.frame, kFrame);
+    // Put back at the geometry from before, the window is asked again in the frame it has.
+    const Action again = decided({normal.at(0), maximized.at(1000).heard(),
+                                  Seen(kNarrow, QMargins(5, 30, 5, 5)).at(1030).heard()});
+    QCOMPARE(again.kind, Action::Kind::AskGeometry);
+    QCOMPARE(again.frame, QMargins(5, 30, 5, 5));
 }
 
 QTEST_APPLESS_MAIN(TestDecide)

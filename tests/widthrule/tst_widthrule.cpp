@@ -66,7 +66,7 @@ public:
 
     // A window manager that tiles the window as sway does: asked for another geometry, it drops the
     // maximized state and keeps the tile, and the server tells nothing.
-    bool requestClientGeometry(const QRect &area) const override
+    bool requestClientGeometry(const QRect &area, const QMargins &) const override
     {
         if (!available)
             return false;
