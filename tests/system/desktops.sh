@@ -146,11 +146,26 @@ desktop_i3_command() {
     local mark
     mark=$(desk_print configures "$1")
     if [[ ${SYS_WM:-openbox} == sway ]]; then
+        desktop_sway_knows "$1" 5 || sys_log "sway did not take window $1 within 5 s"
         swaymsg "[id=$1] $2" >/dev/null
     else
         i3-msg "[id=$1] $2" >/dev/null
     fi
     desk wait-configured "$1" "$mark" 2 || true
+}
+
+# desktop_sway_knows ID SECONDS: waits until sway has the window among its own: it takes the X
+# window's map at once, and the window as its own only once XWayland has given it its surface,
+# which on a loaded machine can be a while later; until then a command naming it finds nothing.
+# Woken by sway's window events.
+desktop_sway_knows() {
+    local end
+    end=$(sys_deadline "$2")
+    until swaymsg -t get_tree | grep -q "\"window\": $1,"; do
+        sys_before "$end" || return 1
+        # The event may come between the look and the subscription: a short limit.
+        timeout 0.5 swaymsg -t subscribe '["window"]' >/dev/null 2>&1 || true
+    done
 }
 
 # desktop_centres_requests: whether the window manager centres a floating window's client area on
@@ -162,6 +177,7 @@ desktop_centres_requests() { [[ ${SYS_WM:-openbox} == sway ]]; }
 # user's command, with that command: the frame's corner goes there.
 desktop_move() {
     if [[ ${SYS_WM:-openbox} == sway ]]; then
+        desktop_sway_knows "$1" 5 || sys_log "sway did not take window $1 within 5 s"
         swaymsg "[id=$1] move absolute position $2 $3" >/dev/null
     else
         xdotool windowmove "$1" "$2" "$3"
@@ -261,6 +277,7 @@ desktop_takes_test_input() { ! desktop_is_wayland "${SYS_WM:-openbox}"; }
 # and its own kill command, which its key binding and its users run, closes the window instead.
 desktop_close_request() {
     if [[ ${SYS_WM:-openbox} == sway ]]; then
+        desktop_sway_knows "$1" 5 || sys_log "sway did not take window $1 within 5 s"
         swaymsg "[id=$1] kill" >/dev/null
     else
         wmctrl -i -c "$1"

@@ -560,12 +560,15 @@ sys_wait_outer() {
 }
 
 # sys_wait_framed ID SECONDS: waits until the window manager has taken the window: it is in the
-# normal state (WM_STATE) and inside a frame of the window manager's, where it has frames.
+# normal state (WM_STATE) and inside a frame of the window manager's, where it has frames (sway
+# has the window among its own instead).
 sys_wait_framed() {
     if desktop_frames; then
         desk wait-framed "$1" "$2"
     else
-        desk wait-wm-state "$1" Normal "$2"
+        local end
+        end=$(sys_deadline "$2")
+        desk wait-wm-state "$1" Normal "$2" && desktop_sway_knows "$1" "$(sys_left "$end")"
     fi
 }
 
