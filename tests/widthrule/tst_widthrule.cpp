@@ -33,7 +33,7 @@ public:
     }
     std::optional<QMargins> frameExtents() const override
     {
-        return available ? std::optional<QMargins>(frame) : std::nullopt;
+        return available && framed ? std::optional<QMargins>(frame) : std::nullopt;
     }
     std::optional<bool> maximized() const override
     {
@@ -78,6 +78,8 @@ public:
     QWidget *window = nullptr;
     bool available = true;
     bool serverMaximized = false;
+    // Whether the window manager tells the frame; sway tells none.
+    bool framed = true;
     QRect client;
     QMargins frame;
     bool buttonHeld = false;
@@ -218,12 +220,16 @@ void TestWidthRule::asksQtWithoutAServer()
 
 void TestWidthRule::keepsTheTileItIsGiven()
 {
+    // No frame around the window, as under sway.
+    m_window->setWindowFlag(Qt::FramelessWindowHint);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
     const QSize normal = m_window->size();
     m_window->setWindowState(Qt::WindowMaximized);
     QTRY_VERIFY(m_window->isMaximized() && m_window->size() != normal);
     const QSize tile = m_window->size();
     m_view->client = m_window->geometry();
-    m_view->frame = QMargins();
+    m_view->framed = false;
     m_view->serverMaximized = true;
     ResizeLog resized(m_window, m_rule);
     m_rule->schedule();
