@@ -43,6 +43,10 @@ public:
     // Asks the window manager for this client size alone, in the server's pixels: the window stays
     // where it is. False, with nothing asked, when there is no server.
     virtual bool requestClientSize(const QSize &size) const = 0;
+    // Asks the window manager for this client area, in the server's pixels, in the frame `frame`,
+    // without Qt taking it for the window's before the window manager has given it. False, with
+    // nothing asked, when there is no server.
+    virtual bool requestClientGeometry(const QRect &area, const QMargins &frame) const = 0;
 
 signals:
     // The window manager configured the window (a real or a synthetic answer to a request),

@@ -278,6 +278,46 @@ bool NativeWindow::requestClientSize(const QSize &size) const
     return true;
 }
 
+bool NativeWindow::requestClientGeometry(const QRect &area, const QMargins &frame) const
+{
+    if (!isAvailable())
+        return false;
+    auto *connection = static_cast<xcb_connection_t *>(m_connection);
+    const auto id = xcb_window_t(windowId());
+    // The place is read by the window manager according to the window's gravity (WM_NORMAL_HINTS),
+    // which Qt chose when it made the window: with the north-west one the frame's corner goes
+    // there.
+    QPoint at = area.topLeft();
+    if (gravityOf(id) == XCB_GRAVITY_NORTH_WEST)
+        at -= QPoint(frame.left(), frame.top());
+    const qint32 values[] = {at.x(), at.y(), area.width(), area.height()};
+    xcb_configure_window(connection, id,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+                             | XCB_CONFIG_WINDOW_HEIGHT,
+                         values);
+    xcb_flush(connection);
+    return true;
+}
+
+quint32 NativeWindow::gravityOf(quintptr window) const
+{
+    // WM_SIZE_HINTS: 18 numbers, the flags first and the gravity last, which counts only with its
+    // flag; north-west without it.
+    constexpr quint32 kFields = 18;
+    constexpr quint32 kGravityFlag = 1U << 9;
+    auto *connection = static_cast<xcb_connection_t *>(m_connection);
+    const ReplyPtr<xcb_get_property_reply_t> property(xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, false, xcb_window_t(window), XCB_ATOM_WM_NORMAL_HINTS,
+                         XCB_ATOM_WM_SIZE_HINTS, 0, kFields),
+        nullptr));
+    if (!property || property->format != 32
+        || xcb_get_property_value_length(property.get()) != int(kFields * 4))
+        return quint32(XCB_GRAVITY_NORTH_WEST);
+    const auto *value = static_cast<const quint32 *>(xcb_get_property_value(property.get()));
+    return (value[0] & kGravityFlag) ? value[kFields - 1] : quint32(XCB_GRAVITY_NORTH_WEST);
+}
+
 bool NativeWindow::requestStaysOnTop() const
 {
     if (!isAvailable() || !m_stateAtom || !m_aboveAtom)

@@ -56,6 +56,7 @@ public:
     std::optional<bool> maximized() const override;
     std::optional<bool> holdsInputFocus() const override;
     bool requestClientSize(const QSize &size) const override;
+    bool requestClientGeometry(const QRect &area, const QMargins &frame) const override;
     // Asks the window manager to keep the window above others (_NET_WM_STATE_ABOVE added), without
     // taking the state away first as a change of Qt's flags would. False when there is no server.
     bool requestStaysOnTop() const;
@@ -74,6 +75,8 @@ private:
     // The window was put into a frame: its moves are heard from now on.
     void framed(quint32 frame);
     void notePlaced();
+    // The gravity the window's size hints give (XCB_GRAVITY_*).
+    quint32 gravityOf(quintptr window) const;
 
     QWidget *m_window;
     void *m_connection = nullptr;

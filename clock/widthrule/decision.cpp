@@ -65,12 +65,27 @@ Action clientSize(const QSize &size)
     return action;
 }
 
-Action geometry(const QRect &area, bool unmaximize)
+Action geometry(const QRect &area, const QMargins &frame, bool unmaximize)
 {
     Action action = doing(Action::Kind::AskGeometry);
     action.geometry = area;
+    action.frame = frame;
     action.unmaximize = unmaximize;
     return action;
+}
+
+// Everything compared and asked for is in the server's pixels: on a scaled desktop Qt's are
+// larger, and a size read in one and asked for in the other grows or shrinks the window at every
+// look. Qt keeps the size it asked for when the window manager's answer changes nothing, so the
+// server's size is the real one.
+QSize clientOf(const Observation &seen)
+{
+    return seen.client ? seen.client->size() : seen.scale.toServer(seen.windowSize);
+}
+
+QMargins frameOf(const Observation &seen)
+{
+    return seen.frame.value_or(seen.scale.toServer(seen.windowFrame));
 }
 
 } // namespace
@@ -91,16 +106,31 @@ Decision decide(const Observation &seen, const Phase &phase)
             return lookAgain(next, Stage::AwaitingAnswer, int(*phase.answerDueMs - seen.nowMs));
         next.answerDueMs.reset();
         next.unheard.reset();
-        if (next.unanswered == kUnansweredRetries) {
+        // Asked to make a maximized window normal, a window manager that took the state away and
+        // left the window at the size it had, saying nothing, keeps that size: sway drops the
+        // state of a tiled window and keeps the tile. Nothing to wait for or ask again; and such
+        // a window manager says nothing either when it refuses later requests.
+        const QSize outer = clientOf(seen).grownBy(frameOf(seen));
+        const bool keptInSilence = phase.askedAt && outer == *phase.askedAt;
+        const bool stateDropped = phase.restoreAsked && seen.serverMaximized == false;
+        // (The look goes on from there: Qt's widget may still have to follow the server.)
+        if (keptInSilence && (stateDropped || phase.refusesInSilence)) {
+            next.unanswered = 0;
+            next.askedAt.reset();
+            next.restoreAsked.reset();
+            next.imposed = outer;
+            next.refusesInSilence = true;
+        } else if (next.unanswered == kUnansweredRetries) {
             next.unanswered = 0;
             return lookAgain(next, Stage::SilenceTakenAsRefusal, kLookDelayMs,
                              Verdict::Kind::Unanswered);
+        } else {
+            // Not a refusal yet: the next look, later than usual, asks again.
+            ++next.unanswered;
+            next.askedAt.reset();
+            return lookAgain(next, Stage::Unanswered, kUnansweredRetryMs * next.unanswered,
+                             Verdict::Kind::Unanswered);
         }
-        // Not a refusal yet: the next look, later than usual, asks again.
-        ++next.unanswered;
-        next.askedAt.reset();
-        return lookAgain(next, Stage::Unanswered, kUnansweredRetryMs * next.unanswered,
-                         Verdict::Kind::Unanswered);
     }
 
     // A minimized window keeps the size it will be restored to; there is nothing to correct. The
@@ -120,13 +150,9 @@ Decision decide(const Observation &seen, const Phase &phase)
     if (seen.syncRequested)
         return lookAgain(next, Stage::WaitingForStep, kNextStepMs, Verdict::Kind::WaitsForStep);
 
-    // Everything compared and asked for is in the server's pixels: on a scaled desktop Qt's are
-    // larger, and a size read in one and asked for in the other grows or shrinks the window at
-    // every look. Qt keeps the size it asked for when the window manager's answer changes nothing,
-    // so the server's size is the real one.
     const PixelScale &scale = seen.scale;
-    const QSize client = seen.client ? seen.client->size() : scale.toServer(seen.windowSize);
-    const QMargins frame = seen.frame.value_or(scale.toServer(seen.windowFrame));
+    const QSize client = clientOf(seen);
+    const QMargins frame = frameOf(seen);
     const QSize outer = client.grownBy(frame);
 
     // A window manager maximizing or restoring the window publishes the state, the frame and the
@@ -146,9 +172,12 @@ Decision decide(const Observation &seen, const Phase &phase)
     next.settledByMs.reset();
 
     // A window manager that restored the window after applying the geometry asked with the restore
-    // puts back the geometry the window had before it was maximized: asked once more.
+    // puts back the geometry the window had before it was maximized: asked once more. The size
+    // asked for, granted elsewhere, is an answer: the place is the window manager's (sway centres
+    // a window its user floats).
     if (const auto asked = std::exchange(next.restoreAsked, std::nullopt);
-        asked && !seen.maximized && !serverMaximized && seen.client && *seen.client != *asked) {
+        asked && !seen.maximized && !serverMaximized && seen.client
+        && seen.client->size() != asked->size()) {
         if (!seen.pointerGrabbed)
             return probe;
         if (*seen.pointerGrabbed) {
@@ -156,7 +185,7 @@ Decision decide(const Observation &seen, const Phase &phase)
             return waitForPointer(next);
         }
         return ask(seen, next, outer, asked->width() + frame.left() + frame.right(),
-                   geometry(*asked, false));
+                   geometry(*asked, frame, false));
     }
 
     // A window manager that answers a request by keeping the size it had refuses the width; one
@@ -237,7 +266,7 @@ Decision decide(const Observation &seen, const Phase &phase)
         const QRect restored(outerTopLeft.x() + normal.left(), outerTopLeft.y() + normal.top(),
                              std::max(1, width - normal.left() - normal.right()),
                              std::max(1, outer.height() - normal.top() - normal.bottom()));
-        Decision asked = ask(seen, next, outer, width, geometry(restored, true));
+        Decision asked = ask(seen, next, outer, width, geometry(restored, normal, true));
         if (asked.phase.stage == Stage::AwaitingAnswer)
             asked.phase.restoreAsked = restored;
         return asked;

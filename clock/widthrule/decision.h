@@ -127,6 +127,10 @@ struct Phase
     // manager maximizing the window may publish the state before the size.
     QMargins normalFrame;
     std::optional<QSize> normalClient;
+    // The window manager has shown that it refuses a request in silence: asked to make the window
+    // normal, it dropped the maximized state and kept the size, saying nothing (sway). Its silence
+    // is a refusal from then on.
+    bool refusesInSilence = false;
 };
 
 struct Action
@@ -140,7 +144,8 @@ struct Action
         ProbePointer,
         // Ask for the client size `size` alone, the window left where it is.
         AskClientSize,
-        // Ask Qt for the client area `geometry`, the window made normal first when `unmaximize`.
+        // Ask for the client area `geometry`, in the frame `frame`, the window made normal first
+        // when `unmaximize`.
         AskGeometry,
         // Give Qt's widget the server's client area `geometry`, or the size `size` where the server
         // told no place: Qt kept a size the window manager did not grant.
@@ -152,6 +157,9 @@ struct Action
     // In the server's pixels.
     QSize size;
     std::optional<QRect> geometry;
+    // AskGeometry: the frame the window will have around `geometry`, for a window manager that
+    // places the frame's corner where it is asked to.
+    QMargins frame;
     bool unmaximize = false;
 };
 

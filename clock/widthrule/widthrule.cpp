@@ -131,7 +131,14 @@ void WidthRule::act(const Action &action, const Observation &seen)
     case Action::Kind::AskGeometry:
         if (action.unmaximize)
             m_window->setWindowState(m_window->windowState() & ~Qt::WindowMaximized);
-        m_window->setGeometry(scale.toLogical(*action.geometry));
+        // Past Qt where the window manager tells no frame (sway, which draws its title bars on
+        // the Wayland side): Qt takes a geometry asked through it for the window's at once, and
+        // the face would be drawn at a size sway keeps from a tiled window, the rest of the tile
+        // showing an old frame. Elsewhere through Qt, which also writes the place and size into
+        // the size hints: after a restore asked past Qt, mutter now and then did nothing at the
+        // next double-click on the title bar.
+        if (seen.frame || !m_native->requestClientGeometry(*action.geometry, action.frame))
+            m_window->setGeometry(scale.toLogical(*action.geometry));
         break;
     case Action::Kind::FollowServer:
         if (action.geometry)

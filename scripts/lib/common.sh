@@ -20,9 +20,10 @@ TEST_PACKAGES=(xdotool wmctrl faketime libfaketime x11-apps tzdata valgrind clan
     weston xwayland qt6-wayland
     # The window managers of the desktops the real-window tests run under: GNOME (on X11 and on
     # Wayland), KDE (on X11 and on Wayland) with its default frame, Xfce, MATE with the settings
-    # schemas it needs, fluxbox, IceWM and i3, and the session bus GNOME's and KDE's run in.
-    mutter kwin-x11 kwin-wayland kwin-style-breeze xfwm4 marco mate-settings-daemon-common fluxbox icewm i3-wm
-    dbus-daemon dbus-bin)
+    # schemas it needs, fluxbox, IceWM, i3 and sway (tiling, on Wayland; xhost, above, lets root's
+    # clients into its XWayland), and the session bus GNOME's and KDE's run in.
+    mutter kwin-x11 kwin-wayland kwin-style-breeze xfwm4 marco mate-settings-daemon-common fluxbox
+    icewm i3-wm sway dbus-daemon dbus-bin)
 # The fonts of a Debian desktop, for the weekday in other scripts (tests/system/fonts-noto.conf).
 TEST_PACKAGES+=(fonts-noto-core fonts-noto-cjk)
 # The accessibility bus and a screen reader's client library, for tests/access/, and the screen

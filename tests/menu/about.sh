@@ -16,7 +16,7 @@ clock=$MENU_CLOCK
 # The box is centred on the screen, where the clock starts; the clock goes to the top-left corner
 # so its dial stays in view while boxes are open.
 mark=$(desk_print configures "$clock")
-xdotool windowmove "$clock" 0 0
+desktop_move "$clock" 0 0
 desk wait-configured "$clock" "$mark" 3 || sys_die "the window manager did not move the clock to the top-left corner"
 sys_settle "$clock" 3 >/dev/null || sys_die "the clock did not settle at the top-left corner: $(sys_outer "$clock")"
 read -r px py <<<"$(menu_at "$clock" 60 80)"
@@ -55,7 +55,9 @@ check_box() {
     sys_wait_framed "$2" 3 || { sys_fail "$1: never framed by the window manager"; return; }
     # The box asks again to stay on top once it is framed (some window managers drop the state a
     # transient window is mapped with): the state is there once the window manager has seen that.
-    if desk wait-atom "$2" _NET_WM_STATE _NET_WM_STATE_ABOVE yes 3; then
+    if ! desktop_keeps_above; then
+        sys_log "$1: $SYS_WM keeps no window above others (no _NET_WM_STATE_ABOVE); the state not checked"
+    elif desk wait-atom "$2" _NET_WM_STATE _NET_WM_STATE_ABOVE yes 3; then
         sys_pass "$1: _NET_WM_STATE_ABOVE"
     else
         sys_fail "$1: _NET_WM_STATE is \"$(sys_net_state "$2")\", expected _NET_WM_STATE_ABOVE"

@@ -67,7 +67,9 @@ choose_switch() {
 # visible with or without _NET_WM_STATE_ABOVE; then checks place, size and caption.
 wait_clock() {
     local id=""
-    if [[ $2 == yes ]]; then
+    if ! desktop_keeps_above; then
+        desk wait-find 3 "name=$MENU_CAPTION" "pid=$SYS_CLOCK_PID" && id=$DESK_REPLY || true
+    elif [[ $2 == yes ]]; then
         desk wait-find 3 "name=$MENU_CAPTION" "pid=$SYS_CLOCK_PID" && id=$DESK_REPLY &&
             desk wait-atom "$id" _NET_WM_STATE _NET_WM_STATE_ABOVE yes 3 || true
     else
@@ -90,7 +92,9 @@ wait_clock() {
     else
         sys_fail "$1: no hands 1.2 s after the window came back ($png)"
     fi
-    if [[ $2 == yes ]]; then
+    if ! desktop_keeps_above; then
+        sys_log "$1: $SYS_WM keeps no window above others (no _NET_WM_STATE_ABOVE); the state not checked"
+    elif [[ $2 == yes ]]; then
         if sys_has_state "$clock" _NET_WM_STATE_ABOVE; then
             sys_pass "$1: _NET_WM_STATE_ABOVE set"
         else
@@ -117,7 +121,7 @@ wait_clock() {
 if choose_switch on-top 1 rows_normal width_normal && wait_clock on-top yes; then
     menu_check_ticking "$clock" "on top"
     desktop_raise "$other"
-    if ! desk supported _NET_WM_STATE_ABOVE || [[ $DESK_REPLY != yes ]]; then
+    if ! desktop_keeps_above; then
         sys_log "on top: $SYS_WM keeps no window above others (no _NET_WM_STATE_ABOVE); stacking not checked"
     elif ! desktop_raises; then
         sys_log "on top: $SYS_WM raises no window on request; stacking not checked"

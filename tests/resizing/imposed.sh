@@ -13,9 +13,6 @@ readonly FACE=$(cd "$(dirname "$0")/../../clock/artwork" && pwd)/face.bmp
 readonly TIME="10:08:28"
 sys_begin imposed 80
 
-wm_start_clock "2026-03-01 $TIME" "$CLOCK"
-id=$WM_ID
-
 # check_fills NAME: the client area shows the face stretched to it, hands at their place for it.
 check_fills() {
     local name=$1 w h png differing total x y pw ph
@@ -50,6 +47,25 @@ check_quiet() {
         sys_fail "$1: $n configure events in 1.5 s: the clock and the window manager go on resizing"
     fi
 }
+
+sys_start_display
+if desktop_tiles; then
+    # A window manager that tiles every new window: the face fills the tile from the first frames,
+    # while the width rule's request for another width is out too. (The clock must not draw the
+    # face at the width it asked for, over a window that has another.)
+    sys_start_clock_at "2026-03-01 $TIME" "$CLOCK"
+    id=$(sys_wait_window '^Zovodivazora Orvanta$' 20) || sys_die "the clock window did not appear within 20 s"
+    desk wait-trace 5 "$SYS_TRACE" 0 "width asks" ||
+        sys_die "the width rule asked for no width within 5 s of showing in the tile"
+    check_fills "first frames in the tile, the request out"
+    sys_settle "$id" 5 >/dev/null || sys_fail "first showing: the width rule did not settle in the tile within 5 s: $(sys_outer "$id")"
+    check_fills "first showing, settled in the tile"
+    desktop_free "$id"
+    sys_settle "$id" 5 >/dev/null || sys_die "freed: the width rule did not settle: $(sys_outer "$id")"
+else
+    wm_start_clock "2026-03-01 $TIME" "$CLOCK"
+    id=$WM_ID
+fi
 
 mark=$(desk_print configures "$id")
 desktop_tile "$id" || sys_die "$SYS_WM has no tiling of its own"

@@ -90,11 +90,21 @@ for case in "${CASES[@]}"; do
         continue
     fi
     read -r l t w h <<<"$second"
-    if [[ -n $kept ]]; then
+    if [[ -n $kept ]] && desktop_centres_requests; then
+        h=$((ch + frame_t + frame_b)) w=$(wm_rule_width "$h")
+        read -r sw sh <<<"$(sys_screen)"
+        wm_expect "$name (client $cw x $ch asked for, centred by $SYS_WM)" \
+            "$(((sw - w) / 2)) $(((sh - h) / 2)) $w $h" "$second"
+    elif [[ -n $kept ]]; then
         h=$((ch + frame_t + frame_b))
         wm_expect "$name (from $l0 $t0, client $cw x $ch asked for)" "$l0 $t0 $(wm_rule_width "$h") $h" "$second"
     elif [[ $w == $(wm_rule_width "$h") ]]; then
         sys_pass "$name: settled at $second (left top width height), the width follows the granted height"
+    elif grep -qxF "width asks $w $h $(wm_rule_width "$h")" "$SYS_TRACE"; then
+        # The clock asked for the width at this size, and rests there (sys_settle): sway gives a
+        # floating window no less than its smallest floating size, and tells nothing of a
+        # request for a size it keeps.
+        sys_pass "$name: settled at $second (left top width height), where $SYS_WM kept the window when the clock asked for the width $(wm_rule_width "$h")"
     else
         sys_fail "$name: settled at $second (left top width height), expected the width $(wm_rule_width "$h") for that height"
     fi

@@ -29,14 +29,20 @@ wm_maximized_frame() {
     [[ -n $outer ]] && echo "$outer"
 }
 
-# wm_start_clock TIME CLOCK: a display with its window manager and the clock frozen at TIME; sets
-# WM_ID to the clock window once the window manager has framed it and its width has settled.
+# wm_start_clock TIME CLOCK: a display with its window manager (unless the test started one) and
+# the clock frozen at TIME; sets WM_ID to the clock window once the window manager has framed it
+# and its width has settled.
 wm_start_clock() {
-    sys_start_display
+    [[ -n $SYS_DESK_PID ]] || sys_start_display
     sys_start_clock_at "$1" "$2"
     # Generous: the tests share two cores with builds.
     WM_ID=$(sys_wait_window '^Zovodivazora Orvanta$' 20) || sys_die "the clock window did not appear within 20 s"
     sys_wait_framed "$WM_ID" 10 || sys_die "the window manager did not frame the clock within 10 s"
+    # A tiling window manager's user floats the clock once it shows in its tile, where the width
+    # rule learns how the window manager answers.
+    if desktop_tiles; then
+        sys_settle "$WM_ID" 5 >/dev/null || sys_die "the clock did not settle in its tile: $(sys_outer "$WM_ID")"
+    fi
     desktop_free "$WM_ID"
     sys_settle "$WM_ID" 5 >/dev/null ||
         sys_die "the clock window's geometry did not settle after showing: $(sys_outer "$WM_ID")"
@@ -80,7 +86,7 @@ wm_place() {
 wm_move() {
     local mark
     mark=$(desk_print configures "$1")
-    xdotool windowmove "$1" "$2" "$3"
+    desktop_move "$1" "$2" "$3"
     desk wait-configured "$1" "$mark" 5 || sys_log "no answer from the window manager to a move within 5 s"
 }
 

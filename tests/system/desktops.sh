@@ -18,6 +18,7 @@ desktop_label() {
         i3) echo "i3 (tiling)" ;;
         mutter-wayland) echo "GNOME on Wayland (mutter, XWayland)" ;;
         kwin-wayland) echo "KDE on Wayland (kwin_wayland, XWayland)" ;;
+        sway) echo "sway (tiling, Wayland)" ;;
         *) return 1 ;;
     esac
 }
@@ -35,11 +36,12 @@ desktop_commands() {
         i3) echo i3 i3-msg ;;
         mutter-wayland) echo mutter Xwayland ;;
         kwin-wayland) echo kwin_wayland Xwayland ;;
+        sway) echo sway swaymsg Xwayland xhost setpriv ;;
     esac
 }
 
 # desktop_is_wayland WM: whether the session is a Wayland compositor that brings its own X server.
-desktop_is_wayland() { [[ $1 == *-wayland ]]; }
+desktop_is_wayland() { [[ $1 == *-wayland || $1 == sway ]]; }
 
 # desktop_launch WM LOG [--replace]: starts the window manager on $DISPLAY in a process group of
 # its own (sys_spawn), its output in LOG; sets SYS_SPAWNED to its process id. With --replace it
@@ -98,6 +100,27 @@ desktop_launch() {
             sys_spawn "$log" "$kwin" --virtual --width 1280 --height 1024 --xwayland \
                 --no-lockscreen --socket "$WAYLAND_DISPLAY"
             ;;
+        sway)
+            # A Wayland compositor, started by sys_try_sway rather than on an X display. sway will
+            # not run as root: it runs as nobody, with a runtime folder of its own, headless and
+            # drawing into memory. Its configuration alone (no bar), and a line that, once its
+            # XWayland is up, lets the tests' clients (root's) in and says where sway listens.
+            local runtime=$SYS_WORK/sway-runtime
+            rm -rf "$runtime"
+            mkdir -m 700 "$runtime"
+            chown nobody:nogroup "$runtime"
+            # nobody reaches its folder and configuration through the scratch folder.
+            chmod o+x "$SYS_WORK"
+            # (sway runs an exec line with sh -c; a comma or semicolon would end its command.)
+            printf '%s\n' 'xwayland enable' 'output HEADLESS-1 resolution 1280x1024' \
+                "exec xhost +si:localuser:root >/dev/null && printenv DISPLAY SWAYSOCK >$runtime/ready && mv $runtime/ready $runtime/listening" \
+                >"$SYS_WORK/sway.config"
+            chmod o+r "$SYS_WORK/sway.config"
+            sys_spawn "$log" env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
+                WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+                setpriv --reuid=nobody --regid=nogroup --clear-groups \
+                sway -c "$SYS_WORK/sway.config"
+            ;;
         *) return 1 ;;
     esac
 }
@@ -121,25 +144,65 @@ desktop_wait_managed() {
     sys_alive "$pid"
 }
 
+# desktop_frames: whether the window manager puts each window in a frame window of its own. sway
+# draws its title bars on the Wayland side: its X windows stay children of the root.
+desktop_frames() { [[ ${SYS_WM:-openbox} != sway ]]; }
+
 # desktop_tiles: whether the window manager tiles new windows, deciding their place and size.
-desktop_tiles() { [[ ${SYS_WM:-openbox} == i3 ]]; }
+desktop_tiles() { [[ ${SYS_WM:-openbox} == i3 || ${SYS_WM:-openbox} == sway ]]; }
 
 # desktop_free ID: asks a tiling window manager to let the window float, as its user would with
 # the window manager's own command, and waits for the window manager to configure the window;
 # nothing elsewhere.
 desktop_free() {
     case ${SYS_WM:-openbox} in
-        i3) desktop_i3_command "$1" "floating enable" ;;
+        i3 | sway) desktop_i3_command "$1" "floating enable" ;;
     esac
 }
 
-# desktop_i3_command ID COMMAND: an i3 command for the window, which changes its geometry; returns
-# once the window has been configured (or after 2 s, for a command that changed nothing).
+# desktop_i3_command ID COMMAND: an i3 command for the window (sway takes the same, the window
+# named by its X11 id), which changes its geometry; returns once the window has been configured
+# (or after 2 s, for a command that changed nothing).
 desktop_i3_command() {
     local mark
     mark=$(desk_print configures "$1")
-    i3-msg "[id=$1] $2" >/dev/null
+    if [[ ${SYS_WM:-openbox} == sway ]]; then
+        desktop_sway_knows "$1" 5 || sys_log "sway did not take window $1 within 5 s"
+        swaymsg "[id=$1] $2" >/dev/null
+    else
+        i3-msg "[id=$1] $2" >/dev/null
+    fi
     desk wait-configured "$1" "$mark" 2 || true
+}
+
+# desktop_sway_knows ID SECONDS: waits until sway has the window among its own: it takes the X
+# window's map at once, and the window as its own only once XWayland has given it its surface,
+# which on a loaded machine can be a while later; until then a command naming it finds nothing.
+# Woken by sway's window events.
+desktop_sway_knows() {
+    local end
+    end=$(sys_deadline "$2")
+    until swaymsg -t get_tree | grep -q "\"window\": $1,"; do
+        sys_before "$end" || return 1
+        # The event may come between the look and the subscription: a short limit.
+        timeout 0.5 swaymsg -t subscribe '["window"]' >/dev/null 2>&1 || true
+    done
+}
+
+# desktop_centres_requests: whether the window manager centres a floating window's client area on
+# the screen whenever its program asks for a size (sway): the place is then the window manager's.
+desktop_centres_requests() { [[ ${SYS_WM:-openbox} == sway ]]; }
+
+# desktop_move ID X Y: moves the window there as a program asks (a configure request), or, under
+# sway, which centres a floating window on every request of its program and moves it only at its
+# user's command, with that command: the frame's corner goes there.
+desktop_move() {
+    if [[ ${SYS_WM:-openbox} == sway ]]; then
+        desktop_sway_knows "$1" 5 || sys_log "sway did not take window $1 within 5 s"
+        swaymsg "[id=$1] move absolute position $2 $3" >/dev/null
+    else
+        xdotool windowmove "$1" "$2" "$3"
+    fi
 }
 
 # desktop_tile ID: tiles the window as the window manager's user would: i3 tiles it again, GNOME
@@ -147,7 +210,7 @@ desktop_i3_command() {
 # tiling of its own, or where the key cannot reach it (see desktop_close_key).
 desktop_tile() {
     case ${SYS_WM:-openbox} in
-        i3) desktop_i3_command "$1" "floating disable" ;;
+        i3 | sway) desktop_i3_command "$1" "floating disable" ;;
         mutter) sys_key "$1" super+Left ;;
         *) return 1 ;;
     esac
@@ -156,7 +219,7 @@ desktop_tile() {
 # desktop_untile ID: the way back from desktop_tile.
 desktop_untile() {
     case ${SYS_WM:-openbox} in
-        i3) desktop_free "$1" ;;
+        i3 | sway) desktop_free "$1" ;;
         mutter) sys_key "$1" super+Down ;;
         *) return 1 ;;
     esac
@@ -174,12 +237,17 @@ desktop_probe() {
     DESKTOP_PROBE_ID=""
     desk wait-find "$3" "instance=^$1\$" || return 0
     local id=$DESK_REPLY
-    desk wait-framed "$id" "$(sys_left "$end")" && DESKTOP_PROBE_ID=$id
+    sys_wait_framed "$id" "$(sys_left "$end")" && DESKTOP_PROBE_ID=$id
 }
 
 # desktop_iconifies: whether the window manager iconifies a window that asks to be, as it says in
 # the actions it supports (_NET_WM_ACTION_MINIMIZE); a tiling one such as i3 has no iconic state.
 desktop_iconifies() { desk supported _NET_WM_ACTION_MINIMIZE && [[ $DESK_REPLY == yes ]]; }
+
+# desktop_keeps_above: whether the window manager keeps windows above others on request, as it
+# says (_NET_WM_STATE_ABOVE among what it supports); sway does not, and writes a window's state
+# anew without it.
+desktop_keeps_above() { desk supported _NET_WM_STATE_ABOVE && [[ $DESK_REPLY == yes ]]; }
 
 # desktop_maximizes: whether the window manager maximizes windows, as it says (a tiling one does
 # not).
@@ -225,6 +293,18 @@ desktop_stacked_above() { desk wait-above "$1" "$2" 0; }
 # reaches only X clients, so its frames and bindings cannot be worked from outside.
 desktop_takes_test_input() { ! desktop_is_wayland "${SYS_WM:-openbox}"; }
 
+# desktop_close_request ID: the window manager's close request for the window, as its title bar's
+# close button or its task bar sends it (_NET_CLOSE_WINDOW); sway takes none from other clients,
+# and its own kill command, which its key binding and its users run, closes the window instead.
+desktop_close_request() {
+    if [[ ${SYS_WM:-openbox} == sway ]]; then
+        desktop_sway_knows "$1" 5 || sys_log "sway did not take window $1 within 5 s"
+        swaymsg "[id=$1] kill" >/dev/null
+    else
+        wmctrl -i -c "$1"
+    fi
+}
+
 # desktop_double_clicks: whether the window manager acts on a double click. The session's fluxbox
 # does not (see desktop_launch): it took the tests' quick presses for double clicks.
 desktop_double_clicks() { [[ ${SYS_WM:-openbox} != fluxbox ]]; }
@@ -233,7 +313,10 @@ desktop_double_clicks() { [[ ${SYS_WM:-openbox} != fluxbox ]]; }
 # sys_close_key). In a Wayland session the compositor owns the key bindings and input injected
 # into XWayland never reaches it, so the close request its binding makes is sent instead.
 desktop_close_key() {
-    if desktop_is_wayland "${SYS_WM:-openbox}"; then
+    if [[ ${SYS_WM:-openbox} == sway ]]; then
+        # Its binding runs its kill command.
+        desktop_close_request "$1"
+    elif desktop_is_wayland "${SYS_WM:-openbox}"; then
         wmctrl -i -c "$1"
     else
         # The caller checks what became of the window.

@@ -15,7 +15,7 @@ readonly CASES=(
     "SIGHUP|kill -HUP \$SYS_CLOCK_PID"
     "SIGINT|kill -INT \$SYS_CLOCK_PID"
     "Alt+F4|desktop_close_key \$id"
-    "close request|wmctrl -i -c \$id"
+    "close request|desktop_close_request \$id"
 )
 
 for case in "${CASES[@]}"; do

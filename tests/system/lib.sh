@@ -185,7 +185,9 @@ sys_start_display() {
         command -v "$tool" >/dev/null || sys_die "$tool is not installed (scripts/run-tests installs it)"
     done
     for attempt in 1 2 3; do
-        if desktop_is_wayland "$SYS_WM"; then
+        if [[ $SYS_WM == sway ]]; then
+            sys_try_sway "$attempt" && return 0
+        elif desktop_is_wayland "$SYS_WM"; then
             sys_try_wayland "$attempt" && return 0
         else
             sys_try_display "$attempt" && return 0
@@ -308,6 +310,28 @@ sys_try_wayland() {
     export WAYLAND_DISPLAY DISPLAY=$number XDG_SESSION_TYPE=wayland
     if [[ -n $auth ]]; then export XAUTHORITY=$auth; else unset XAUTHORITY; fi
     sys_bus_environment DISPLAY WAYLAND_DISPLAY XDG_SESSION_TYPE ${auth:+XAUTHORITY}
+    sys_desk_start || { kill -- "-$pid" 2>/dev/null || true; return 1; }
+    desktop_wait_managed "$pid" 30 || { kill -- "-$pid" 2>/dev/null || true; return 1; }
+}
+
+# sway: it starts XWayland itself on a display number of its choosing, and says which, and where
+# its command socket is, once XWayland takes root's clients (see desktop_launch).
+sys_try_sway() {
+    local log=$SYS_WORK/sway-$1.log pid end listening=$SYS_WORK/sway-runtime/listening number socket
+    sys_clear_stale_x_sockets
+    desktop_launch sway "$log"
+    pid=$SYS_SPAWNED
+    SYS_WM_PID=$pid
+    end=$(sys_deadline 30)
+    until [[ -s $listening ]]; do
+        sys_alive "$pid" && sys_before "$end" || { kill -- "-$pid" 2>/dev/null || true; return 1; }
+        sleep 0.05
+    done
+    { read -r number && read -r socket; } <"$listening"
+    # As in a desktop session, both displays are set; the clock chooses X11 through XWayland.
+    export DISPLAY=$number SWAYSOCK=$socket WAYLAND_DISPLAY=$SYS_WORK/sway-runtime/wayland-1
+    export XDG_SESSION_TYPE=wayland
+    sys_bus_environment DISPLAY WAYLAND_DISPLAY XDG_SESSION_TYPE
     sys_desk_start || { kill -- "-$pid" 2>/dev/null || true; return 1; }
     desktop_wait_managed "$pid" 30 || { kill -- "-$pid" 2>/dev/null || true; return 1; }
 }
@@ -543,8 +567,17 @@ sys_wait_outer() {
 }
 
 # sys_wait_framed ID SECONDS: waits until the window manager has taken the window: it is in the
-# normal state (WM_STATE) and inside a frame of the window manager's.
-sys_wait_framed() { desk wait-framed "$1" "$2"; }
+# normal state (WM_STATE) and inside a frame of the window manager's, where it has frames (sway
+# has the window among its own instead).
+sys_wait_framed() {
+    if desktop_frames; then
+        desk wait-framed "$1" "$2"
+    else
+        local end
+        end=$(sys_deadline "$2")
+        desk wait-wm-state "$1" Normal "$2" && desktop_sway_knows "$1" "$(sys_left "$end")"
+    fi
+}
 
 # "LEFT RIGHT TOP BOTTOM": the widths of the window manager's frame around the window
 # (_NET_FRAME_EXTENTS), or of the frame window where the window manager does not set them.

@@ -52,6 +52,7 @@ case $ACTION in
             printf 'export %s=%q\n' DISPLAY "$DISPLAY" DBUS_SESSION_BUS_ADDRESS "$DBUS_SESSION_BUS_ADDRESS" \
                 SYS_SESSION_WM "$SYS_WM"
             [[ -n ${XAUTHORITY:-} ]] && printf 'export %s=%q\n' XAUTHORITY "$XAUTHORITY"
+            [[ -n ${SWAYSOCK:-} ]] && printf 'export %s=%q\n' SWAYSOCK "$SWAYSOCK"
             [[ -n ${WAYLAND_DISPLAY:-} ]] && printf 'export %s=%q\n' WAYLAND_DISPLAY "$WAYLAND_DISPLAY" \
                 XDG_SESSION_TYPE "$XDG_SESSION_TYPE"
             printf 'SYS_SESSION_WM_PID=%q\n' "$SYS_WM_PID"

@@ -65,6 +65,15 @@ public:
     {
         return with([frame](Observation &o) { o.frame = frame; });
     }
+    // No frame told (_NET_FRAME_EXTENTS), and none around the window: a compositor drawing its
+    // title bars on the Wayland side.
+    Seen frameless() const
+    {
+        return with([](Observation &o) {
+            o.frame.reset();
+            o.windowFrame = QMargins();
+        });
+    }
     // Qt's window and widget, in Qt's pixels.
     Seen qt(const QSize &logical) const
     {
@@ -246,6 +255,7 @@ class TestDecide : public QObject
 private slots:
     void looks_data();
     void looks();
+    void framesAskedIn();
 };
 
 void TestDecide::looks_data()
@@ -331,6 +341,60 @@ void TestDecide::looks_data()
         {tile.at(800).heard(), "nothing | rests 1280 1024 | size imposed"},
         {tile.at(2000).heard().server({400, 200, 412, 500}).qtHeard(),
          "probe, ask size 395x500, look 500 | asks 416 504 399 | awaiting an answer"},
+    };
+
+    // sway tiles a window maximized in its state, with no frame of X's, and answers a request
+    // with the tile's own geometry, of which the X server tells nothing; asked to make the window
+    // normal, it drops the state and keeps the tile. Floated, the window has a size of its own.
+    const Seen swayTile = Seen({2, 25, 1276, 997}, QMargins()).frameless();
+    const QString kAskUntiled = QStringLiteral("probe, ask geometry 2,25 790x997 unmaximized, look "
+                                               "500 | asks 1276 997 790 | awaiting an answer");
+    QTest::newRow("sway: a tiled window keeps the tile when asked to be normal") << QList<Look>{
+        {swayTile.at(0).heard().serverMaximized(true).qtMaximized(true), kAskUntiled},
+        {swayTile.at(500), "nothing | rests 1276 997 | size imposed"},
+        {swayTile.at(900).heard(), "nothing | rests 1276 997 | size imposed"},
+        {swayTile.at(5000).heard(), "nothing | rests 1276 997 | size imposed"},
+        {Seen({245, 13, 790, 997}, QMargins()).frameless().at(6000).heard(),
+         "nothing | rests 790 997 | at rest"},
+        // The stay-on-top switch maps a new window, which sway tiles again.
+        {swayTile.at(7000).heard().serverMaximized(true).qtMaximized(true), kAskUntiled},
+        {swayTile.at(7500), "nothing | rests 1276 997 | size imposed"},
+    };
+    // Where Qt took the geometry asked for as the window's, its widget follows the tile kept.
+    QTest::newRow("sway: the tile kept, Qt's widget at the width asked for") << QList<Look>{
+        {swayTile.at(0).heard().serverMaximized(true).qtMaximized(true), kAskUntiled},
+        {swayTile.at(500).qt({790, 997}), "look 500 | waiting for Qt to hear the size"},
+        {swayTile.at(1000).qt({790, 997}),
+         "probe, follow 2,25 1276x997 | following the server's size"},
+        {swayTile.at(1060).heard(), "nothing | rests 1276 997 | size imposed"},
+    };
+    QTest::newRow("sway: floated while asked to be normal, at the width asked for") << QList<Look>{
+        {swayTile.at(0).heard().serverMaximized(true).qtMaximized(true), kAskUntiled},
+        {Seen({245, 13, 790, 997}, QMargins()).frameless().at(300).heard(),
+         "nothing | rests 790 997 | at rest"},
+    };
+    // Floated, a request sway refuses (below its smallest floating size) gets no answer either:
+    // once it has kept a tile in silence, its silence is a refusal at once.
+    const Seen swayFloor = Seen({602, 487, 75, 50}, QMargins()).frameless();
+    QTest::newRow("sway: silence is its refusal once it has kept a tile in silence") << QList<Look>{
+        {swayTile.at(0).heard().serverMaximized(true).qtMaximized(true), kAskUntiled},
+        {swayTile.at(500), "nothing | rests 1276 997 | size imposed"},
+        {swayFloor.at(3000).heard(),
+         "probe, ask size 39x50, look 500 | asks 75 50 39 | awaiting an answer"},
+        {swayFloor.at(3500), "nothing | rests 75 50 | size imposed"},
+        {swayFloor.at(4000).heard(), "nothing | rests 75 50 | size imposed"},
+    };
+    // Only the state gone and the size kept, with nothing said, are a refusal: a window manager
+    // late to answer (mutter under Wayland, on a busy machine) keeps the state until it answers,
+    // and is asked again meanwhile.
+    const Seen fullScreen = Seen({0, 0, 1280, 1024}, QMargins());
+    QTest::newRow("a restore answered late, the state kept until then") << QList<Look>{
+        {fullScreen.at(0).heard().serverMaximized(true).qtMaximized(true),
+         "probe, ask geometry 0,0 811x1024 unmaximized, look 500 | asks 1280 1024 811 | "
+         "awaiting an answer"},
+        {fullScreen.at(500).serverMaximized(true), "look 1000 | unanswered | unanswered 1 time"},
+        {Seen({0, 0, 811, 1024}, QMargins()).at(1200).heard(),
+         "nothing | rests 811 1024 | at rest"},
     };
 
     // xfwm4 or kwin_x11 --replace: the client stays, the frame is another.
@@ -472,6 +536,35 @@ void TestDecide::looks()
 {
     QFETCH(QList<Look>, looks);
     QCOMPARE(run(looks), expectedOf(looks));
+}
+
+// A window manager that places the frame's corner where it is asked to (the gravity Qt gives a
+// window it placed) needs the frame the window will have: a maximized window is asked for its
+// normal place in the frame it had as a normal window, not in the maximized one.
+void TestDecide::framesAskedIn()
+{
+    const auto decided = [](const QList<Seen> &seen) {
+        Phase phase;
+        Decision decision;
+        for (const Seen &s : seen) {
+            Observation o = s.observation();
+            o.pointerGrabbed = false;
+            decision = decide(o, phase);
+            phase = decision.phase;
+        }
+        return decision.action;
+    };
+    const Seen normal(kRuled, kFrame);
+    const Seen maximized =
+        Seen({0, 0, 1280, 1024}, QMargins(0, 22, 0, 0)).serverMaximized(true).qtMaximized(true);
+    const Action restore = decided({normal.at(0), maximized.at(1000).heard()});
+    QCOMPARE(restore.kind, Action::Kind::AskGeometry);
+    QCOMPARE(restore.frame, kFrame);
+    // Put back at the geometry from before, the window is asked again in the frame it has.
+    const Action again = decided({normal.at(0), maximized.at(1000).heard(),
+                                  Seen(kNarrow, QMargins(5, 30, 5, 5)).at(1030).heard()});
+    QCOMPARE(again.kind, Action::Kind::AskGeometry);
+    QCOMPARE(again.frame, QMargins(5, 30, 5, 5));
 }
 
 QTEST_APPLESS_MAIN(TestDecide)

@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QMargins>
 #include <QRect>
+#include <QResizeEvent>
 #include <QSize>
 #include <QTest>
 #include <QTimer>
@@ -32,11 +33,11 @@ public:
     }
     std::optional<QMargins> frameExtents() const override
     {
-        return available ? std::optional<QMargins>(frame) : std::nullopt;
+        return available && framed ? std::optional<QMargins>(frame) : std::nullopt;
     }
     std::optional<bool> maximized() const override
     {
-        return available ? std::optional<bool>(false) : std::nullopt;
+        return available ? std::optional<bool>(serverMaximized) : std::nullopt;
     }
     bool pointerButtonHeld() const override { return buttonHeld; }
     bool pointerGrabbedElsewhere() const override
@@ -63,14 +64,55 @@ public:
         return true;
     }
 
+    // A window manager that tiles the window as sway does: asked for another geometry, it drops the
+    // maximized state and keeps the tile, and the server tells nothing.
+    bool requestClientGeometry(const QRect &area, const QMargins &) const override
+    {
+        if (!available)
+            return false;
+        geometries.append(area);
+        const_cast<FakeView *>(this)->serverMaximized = false;
+        return true;
+    }
+
     QWidget *window = nullptr;
     bool available = true;
+    bool serverMaximized = false;
+    // Whether the window manager tells the frame; sway tells none.
+    bool framed = true;
     QRect client;
     QMargins frame;
     bool buttonHeld = false;
     bool syncPending = false;
     mutable int probes = 0;
     mutable QList<QSize> requests;
+    mutable QList<QRect> geometries;
+};
+
+// The sizes a widget is resized to; each brings the rule back, as the clock's resize does.
+class ResizeLog : public QObject
+{
+public:
+    ResizeLog(QWidget *widget, WidthRule *rule)
+        : m_rule(rule)
+    {
+        widget->installEventFilter(this);
+    }
+
+    QList<QSize> sizes;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize) {
+            sizes.append(static_cast<QResizeEvent *>(event)->size());
+            m_rule->schedule();
+        }
+        return false;
+    }
+
+private:
+    WidthRule *m_rule;
 };
 
 } // namespace
@@ -86,6 +128,7 @@ private slots:
     void asksAndRestsOnceGranted();
     void holdsOffWhileTheButtonIsHeld();
     void asksQtWithoutAServer();
+    void keepsTheTileItIsGiven();
 
 private:
     // What the rule told since the test began, a message a line.
@@ -173,6 +216,46 @@ void TestWidthRule::asksQtWithoutAServer()
     QTRY_COMPARE(traced().size(), 4);
     QCOMPARE(traced(), (QList<QByteArray>{"width asks 404 504 399", "phase asked through Qt",
                                           "width rests 399 504", "phase at rest"}));
+}
+
+void TestWidthRule::keepsTheTileItIsGiven()
+{
+    // No frame around the window, as under sway.
+    m_window->setWindowFlag(Qt::FramelessWindowHint);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    const QSize normal = m_window->size();
+    m_window->setWindowState(Qt::WindowMaximized);
+    QTRY_VERIFY(m_window->isMaximized() && m_window->size() != normal);
+    const QSize tile = m_window->size();
+    m_view->client = m_window->geometry();
+    m_view->framed = false;
+    m_view->serverMaximized = true;
+    ResizeLog resized(m_window, m_rule);
+    m_rule->schedule();
+    QTRY_VERIFY(traced().contains("phase size imposed"));
+    // Asked past Qt, which would take the geometry for the window's at once: the widget, and so
+    // the face, never had a size the window manager did not give. (Qt's offscreen platform, unlike
+    // its X11 one, puts back the normal geometry itself when the state goes.)
+    QCOMPARE(m_view->geometries.size(), 1);
+    const QRect asked = m_view->geometries.first();
+    QCOMPARE(asked.topLeft(), m_view->client.topLeft());
+    QCOMPARE(asked.height(), tile.height());
+    QVERIFY(asked.width() < tile.width());
+    QVERIFY2(!resized.sizes.contains(asked.size()), "the widget took the size asked for");
+    QVERIFY(m_view->requests.isEmpty());
+    // The state gone and the tile kept: the tile is imposed at the answer's time, not asked for
+    // again. (Between the two, the widget follows the server where the platform moved it.)
+    const QByteArray outer =
+        QByteArray::number(tile.width()) + ' ' + QByteArray::number(tile.height());
+    const QList<QByteArray> told = traced();
+    QCOMPARE(told.mid(0, 2),
+             (QList<QByteArray>{"width asks " + outer + ' ' + QByteArray::number(asked.width()),
+                                "phase awaiting an answer"}));
+    QCOMPARE(told.mid(told.size() - 2),
+             (QList<QByteArray>{"width rests " + outer, "phase size imposed"}));
+    QCOMPARE(told.count("width unanswered"), 0);
+    QCOMPARE(m_window->size(), tile);
 }
 
 QTEST_MAIN(TestWidthRule)

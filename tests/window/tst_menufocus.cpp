@@ -35,6 +35,7 @@ public:
     bool takeSyncRequest() override { return false; }
     std::optional<bool> holdsInputFocus() const override { return focus; }
     bool requestClientSize(const QSize &) const override { return false; }
+    bool requestClientGeometry(const QRect &, const QMargins &) const override { return false; }
 
     std::optional<bool> focus;
 };
