@@ -215,15 +215,15 @@ void readTime(Clock &k)
 // Ticks on every wall-clock second; disarmed (zero) while the window is not shown.
 void armTimer(int timer, bool on)
 {
-    itimerspec spec{};
+    itimerspec due{};
     if (on) {
         timespec now{};
         clock_gettime(CLOCK_REALTIME, &now);
-        spec.it_value.tv_sec = now.tv_sec + 1;
-        spec.it_interval.tv_sec = 1;
+        due.it_value.tv_sec = now.tv_sec + 1;
+        due.it_interval.tv_sec = 1;
     }
     // Cancelled when the wall clock is set, so the ticks are aimed at its seconds again.
-    if (timerfd_settime(timer, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) != 0)
+    if (timerfd_settime(timer, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &due, nullptr) != 0)
         fail("cannot arm the timer");
 }
 

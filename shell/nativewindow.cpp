@@ -327,8 +327,8 @@ bool NativeWindow::requestStaysOnTop() const
     const auto geometry = geometryOf(connection, id);
     if (!geometry)
         return false;
-    // The request of the window manager specification: to the root window, action 1 (add), from
-    // an application (source 1).
+    // The request the extended window manager hints define: to the root window, action 1 (add),
+    // from an application (source 1).
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
