@@ -105,24 +105,35 @@ desktop_launch() {
             # not run as root: it runs as nobody, with a runtime folder of its own, headless and
             # drawing into memory. Its configuration alone (no bar), and a line that, once its
             # XWayland is up, lets the tests' clients (root's) in and says where sway listens.
-            local runtime=$SYS_WORK/sway-runtime
-            rm -rf "$runtime"
-            mkdir -m 700 "$runtime"
+            # The folder is one of its own in /tmp, since nobody may not reach into the checkout
+            # (a clone in a folder of mode 700), linked from the scratch folder, whose end removes
+            # it (desktop_forget).
+            desktop_forget "$SYS_WORK"
+            local runtime
+            runtime=$(mktemp -d /tmp/orvanta-sway.XXXXXX)
             chown nobody:nogroup "$runtime"
-            # nobody reaches its folder and configuration through the scratch folder.
-            chmod o+x "$SYS_WORK"
+            ln -s "$runtime" "$SYS_WORK/sway-runtime"
             # (sway runs an exec line with sh -c; a comma or semicolon would end its command.)
             printf '%s\n' 'xwayland enable' 'output HEADLESS-1 resolution 1280x1024' \
                 "exec xhost +si:localuser:root >/dev/null && printenv DISPLAY SWAYSOCK >$runtime/ready && mv $runtime/ready $runtime/listening" \
-                >"$SYS_WORK/sway.config"
-            chmod o+r "$SYS_WORK/sway.config"
+                >"$runtime/sway.config"
+            chown nobody:nogroup "$runtime/sway.config"
             sys_spawn "$log" env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" \
                 WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
                 setpriv --reuid=nobody --regid=nogroup --clear-groups \
-                sway -c "$SYS_WORK/sway.config"
+                sway -c "$runtime/sway.config"
             ;;
         *) return 1 ;;
     esac
+}
+
+# desktop_forget FOLDER: removes what a window manager started for the scratch folder keeps
+# outside it (sway's runtime folder), once nothing runs there any more.
+desktop_forget() {
+    if [[ -L $1/sway-runtime ]]; then
+        rm -rf "$(readlink "$1/sway-runtime")"
+        rm -f "$1/sway-runtime"
+    fi
 }
 
 # desktop_wait_managed WM_PID SECONDS: waits until the window manager manages new windows: it has

@@ -93,6 +93,7 @@ sys_end() {
     if [[ -n ${ORVANTA_SYSTEST_KEEP:-} ]]; then
         printf '%s: all checks passed; logs and screenshots kept in %s\n' "$SYS_NAME" "$SYS_WORK"
     else
+        desktop_forget "$SYS_WORK"
         rm -rf "$SYS_WORK"
         printf '%s: all checks passed\n' "$SYS_NAME"
     fi

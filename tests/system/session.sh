@@ -77,6 +77,7 @@ case $ACTION in
         fi
         end_session
         sys_clear_stale_x_sockets
+        desktop_forget "$FOLDER"
         rm -rf "$FOLDER"
         ;;
     *)
