@@ -36,6 +36,7 @@ case $ACTION in
         # A session left by an earlier start (a run cut short, or a start repeated by
         # `ctest --repeat`, which repeats a fixture's set-up on its own) is ended first.
         end_session
+        desktop_forget "$FOLDER"
         rm -rf "$FOLDER"
         mkdir -p "$FOLDER"
         # The session's files outlive this script: they are its own, kept in FOLDER.
