@@ -38,6 +38,9 @@ public:
     virtual bool syncRequested() const = 0;
     // The same, and forgets the request.
     virtual bool takeSyncRequest() = 0;
+    // Whether the window has told the window manager that it drew the size of the last such
+    // request (Qt does once it has painted it); nothing when that cannot be told.
+    virtual std::optional<bool> syncAnswered() const = 0;
     // Whether the server gives the window the keyboard focus now; nothing when it cannot tell.
     virtual std::optional<bool> holdsInputFocus() const = 0;
     // Asks the window manager for this client size alone, in the server's pixels: the window stays

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <utility>
 
+#include <xcb/sync.h>
 #include <xcb/xcb.h>
 
 namespace orvanta {
@@ -75,10 +76,10 @@ NativeWindow::NativeWindow(QWidget *window)
     if (!connection)
         return;
     m_connection = connection;
-    const auto atoms =
-        atomsNamed<7>(connection, {"_NET_FRAME_EXTENTS", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
-                                   "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ",
-                                   "WM_PROTOCOLS", "_NET_WM_SYNC_REQUEST"});
+    const auto atoms = atomsNamed<8>(
+        connection, {"_NET_FRAME_EXTENTS", "_NET_WM_STATE", "_NET_WM_STATE_ABOVE",
+                     "_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ", "WM_PROTOCOLS",
+                     "_NET_WM_SYNC_REQUEST", "_NET_WM_SYNC_REQUEST_COUNTER"});
     m_frameExtentsAtom = atoms[0];
     m_stateAtom = atoms[1];
     m_aboveAtom = atoms[2];
@@ -86,6 +87,7 @@ NativeWindow::NativeWindow(QWidget *window)
     m_maximizedHorzAtom = atoms[4];
     m_protocolsAtom = atoms[5];
     m_syncRequestAtom = atoms[6];
+    m_syncCounterAtom = atoms[7];
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -229,6 +231,28 @@ bool NativeWindow::syncRequested() const
 bool NativeWindow::takeSyncRequest()
 {
     return std::exchange(m_syncRequested, false);
+}
+
+std::optional<bool> NativeWindow::syncAnswered() const
+{
+    if (!isAvailable() || !m_syncValue || !m_syncCounterAtom)
+        return std::nullopt;
+    auto *connection = static_cast<xcb_connection_t *>(m_connection);
+    const ReplyPtr<xcb_get_property_reply_t> property(
+        xcb_get_property_reply(connection,
+                               xcb_get_property(connection, false, xcb_window_t(windowId()),
+                                                m_syncCounterAtom, XCB_ATOM_CARDINAL, 0, 1),
+                               nullptr));
+    if (!property || property->format != 32 || xcb_get_property_value_length(property.get()) != 4)
+        return std::nullopt;
+    const auto counter =
+        *static_cast<const xcb_sync_counter_t *>(xcb_get_property_value(property.get()));
+    const ReplyPtr<xcb_sync_query_counter_reply_t> value(xcb_sync_query_counter_reply(
+        connection, xcb_sync_query_counter(connection, counter), nullptr));
+    if (!value)
+        return std::nullopt;
+    const qint64 reached = (qint64(value->counter_value.hi) << 32) | value->counter_value.lo;
+    return reached >= *m_syncValue;
 }
 
 std::optional<bool> NativeWindow::maximized() const
@@ -423,8 +447,11 @@ bool NativeWindow::nativeEventFilter(const QByteArray &eventType, void *message,
         const auto *client = reinterpret_cast<const xcb_client_message_event_t *>(event);
         if (client->window == id && client->format == 32 && m_protocolsAtom
             && client->type == m_protocolsAtom && m_syncRequestAtom
-            && client->data.data32[0] == m_syncRequestAtom)
+            && client->data.data32[0] == m_syncRequestAtom) {
             m_syncRequested = true;
+            // The value to reach, low half first.
+            m_syncValue = qint64((quint64(client->data.data32[3]) << 32) | client->data.data32[2]);
+        }
         break;
     }
     case XCB_FOCUS_IN: {

@@ -51,6 +51,10 @@ public:
     // Window managers ask for it during an interactive resize.
     bool syncRequested() const override;
     bool takeSyncRequest() override;
+    // Read from the counter the window named for it (_NET_WM_SYNC_REQUEST_COUNTER), which Qt sets
+    // to the value the request carried: two round trips, made only while the width rule waits for
+    // the next step of a resize.
+    std::optional<bool> syncAnswered() const override;
     // The window manager sets the state before it gives the window its maximized frame and size,
     // and Qt hears of it later.
     std::optional<bool> maximized() const override;
@@ -87,7 +91,10 @@ private:
     quint32 m_maximizedHorzAtom = 0;
     quint32 m_protocolsAtom = 0;
     quint32 m_syncRequestAtom = 0;
+    quint32 m_syncCounterAtom = 0;
     bool m_syncRequested = false;
+    // The counter value the last request asked the window to reach.
+    std::optional<qint64> m_syncValue;
     // The frame the window was last put into, where it was then, and whether the window manager
     // has placed the window since.
     quint32 m_frame = 0;

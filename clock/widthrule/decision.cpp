@@ -145,10 +145,25 @@ Decision decide(const Observation &seen, const Phase &phase)
         return lookAgain(next, Stage::WaitingForRelease, kLookDelayMs, Verdict::Kind::Waits);
     // A window manager that asked to hear when the window has drawn a step of its resize may have
     // the next step ready: a request made before it would carry the height from before it, which
-    // the window manager applies after the step, and the edge not dragged would move. The step,
-    // when it comes, brings the rule back sooner.
-    if (seen.syncRequested)
-        return lookAgain(next, Stage::WaitingForStep, kNextStepMs, Verdict::Kind::WaitsForStep);
+    // the window manager applies after the step, and the edge not dragged would move. It sends
+    // that step once the window has drawn this one, so the wait counts from the window's answer.
+    // The step, when it comes, brings the rule back sooner.
+    if (seen.syncRequested) {
+        next.stepDrawnByMs = seen.nowMs + kStepDrawnLimitMs;
+        next.stepDrawnAtMs.reset();
+        return lookAgain(next, Stage::WaitingForStep, kLookDelayMs, Verdict::Kind::WaitsForStep);
+    }
+    if (phase.stage == Stage::WaitingForStep && next.stepDrawnByMs) {
+        if (!next.stepDrawnAtMs) {
+            if (seen.syncAnswered == false && seen.nowMs < *next.stepDrawnByMs)
+                return lookAgain(next, Stage::WaitingForStep, kLookDelayMs);
+            next.stepDrawnAtMs = seen.nowMs;
+        }
+        if (const qint64 quietBy = *next.stepDrawnAtMs + kNextStepMs; seen.nowMs < quietBy)
+            return lookAgain(next, Stage::WaitingForStep, int(quietBy - seen.nowMs));
+    }
+    next.stepDrawnByMs.reset();
+    next.stepDrawnAtMs.reset();
 
     const PixelScale &scale = seen.scale;
     const QSize client = clientOf(seen);

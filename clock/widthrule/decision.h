@@ -30,6 +30,11 @@ constexpr int kUnansweredRetryMs = 1000;
 // mutter applies the last step of a drag once the window has drawn the one before, which on a busy
 // machine can be well after it let go of the pointer.
 constexpr int kNextStepMs = 250;
+// The window manager sends the next step only once the window has drawn the one before and said
+// so, which a busy machine can put off well past kNextStepMs: the wait for the next step counts
+// from that answer. A window whose answer cannot be read, or does not come within this, is taken
+// to have answered.
+constexpr int kStepDrawnLimitMs = 1000;
 
 // What the rule sees of the window at one look, read in one go. The server's numbers are in its
 // pixels, Qt's in Qt's; they differ on a scaled desktop.
@@ -50,6 +55,9 @@ struct Observation
     bool buttonHeld = false;
     // The window manager asked to hear when the window has drawn a step of an interactive resize.
     bool syncRequested = false;
+    // Whether the window has told the window manager it drew the step last asked about; read only
+    // while the rule waits for the next step, nothing where it cannot be told.
+    std::optional<bool> syncAnswered;
     // Whether another client holds the pointer: unknown until the rule, about to make a request,
     // asks for it (Action::Kind::ProbePointer).
     std::optional<bool> pointerGrabbed;
@@ -109,6 +117,10 @@ struct Phase
 
     // AwaitingAnswer: when the answer is due.
     std::optional<qint64> answerDueMs;
+    // WaitingForStep: until when the window gets to draw the step, and when it was seen to have
+    // drawn it.
+    std::optional<qint64> stepDrawnByMs;
+    std::optional<qint64> stepDrawnAtMs;
     // Requests in a row the window manager sent nothing at all for.
     int unanswered = 0;
     // The outer size when a width was last asked for, until the look after the answer.

@@ -103,6 +103,8 @@ Observation WidthRule::observe() const
     seen.serverMaximized = m_native->maximized();
     seen.buttonHeld = m_native->pointerButtonHeld();
     seen.syncRequested = m_native->syncRequested();
+    if (m_phase.stage == Phase::Stage::WaitingForStep)
+        seen.syncAnswered = m_native->syncAnswered();
     seen.widgetSize = m_window->size();
     seen.widgetMostSize = m_window->maximumSize();
     if (handle) {

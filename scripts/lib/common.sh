@@ -3,7 +3,7 @@
 
 # To build the clock.
 # Qt's X11 platform plugin is only a recommendation of Qt's libraries, so it is named here.
-BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libxcb1-dev fonts-dejavu-core)
+BUILD_PACKAGES=(cmake g++ make pkg-config qt6-base-dev qt6-qpa-plugins libxcb1-dev libxcb-sync-dev fonts-dejavu-core)
 # To build the tests as well: Qt's SVG module, for the artwork generator and its test of the
 # scalable icon (the tests' build configures the generator, so this comes before that build), and
 # XFixes for XCB, with which the tests' desk driver reads the cursor a window manager shows.

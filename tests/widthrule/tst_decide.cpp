@@ -56,6 +56,11 @@ public:
     {
         return with([](Observation &o) { o.syncRequested = true; });
     }
+    // Whether the window has told the window manager it drew the step asked about.
+    Seen stepDrawn(bool drawn) const
+    {
+        return with([drawn](Observation &o) { o.syncAnswered = drawn; });
+    }
     // The server's client area, which Qt has not read yet.
     Seen server(const QRect &client) const
     {
@@ -285,11 +290,44 @@ void TestDecide::looks_data()
     QTest::newRow("mutter: a drag whose last step comes after the release") << QList<Look>{
         {narrow.at(0).heard().buttonHeld(), "look 60 | waits | waiting for the release", true},
         {narrow.at(60).heard().buttonHeld(), "look 60 | waits | waiting for the release", true},
-        {narrow.at(120).syncRequested(), "look 250 | waits for a step | waiting for the next step"},
-        {dragged.at(370).heard(), "probe, look 60 | waits | waiting for the pointer", true},
-        {dragged.at(430),
+        {narrow.at(120).syncRequested(), "look 60 | waits for a step | waiting for the next step"},
+        // Whether the window drew the step cannot be told here: it is taken to have.
+        {narrow.at(180), "look 250 | waiting for the next step"},
+        {dragged.at(430).heard(), "probe, look 60 | waits | waiting for the pointer", true},
+        {dragged.at(490),
          "probe, ask size 475x580, look 500 | asks 408 610 483 | awaiting an answer"},
     };
+
+    // On a busy machine the window can take longer to draw a step than the window manager's next
+    // step takes to come once it has: a request made before that step would carry the height from
+    // before it (under mutter the bottom edge ended where the step before the last had left it).
+    QTest::newRow("a window slow to draw a step: the next one awaited from its answer")
+        << QList<Look>{
+               {narrow.at(0).heard().buttonHeld(), "look 60 | waits | waiting for the release",
+                true},
+               {narrow.at(60).syncRequested(),
+                "look 60 | waits for a step | waiting for the next step"},
+               {narrow.at(120).stepDrawn(false), "look 60 | waiting for the next step"},
+               {narrow.at(400).stepDrawn(false), "look 60 | waiting for the next step"},
+               {narrow.at(460).stepDrawn(true), "look 250 | waiting for the next step"},
+               // What else the window manager says meanwhile does not end the wait.
+               {narrow.at(520).heard().stepDrawn(true), "look 190 | waiting for the next step"},
+               {dragged.at(600).heard().syncRequested(),
+                "look 60 | waits for a step | waiting for the next step"},
+               {dragged.at(660).stepDrawn(true), "look 250 | waiting for the next step"},
+               {dragged.at(910).stepDrawn(true),
+                "probe, ask size 475x580, look 500 | asks 408 610 483 | awaiting an answer"},
+           };
+
+    QTest::newRow("a window that never tells it drew a step: the rule stops waiting")
+        << QList<Look>{
+               {narrow.at(0).syncRequested(),
+                "look 60 | waits for a step | waiting for the next step"},
+               {narrow.at(60).stepDrawn(false), "look 60 | waiting for the next step"},
+               {narrow.at(999).stepDrawn(false), "look 60 | waiting for the next step"},
+               {narrow.at(1000).stepDrawn(false), "look 250 | waiting for the next step"},
+               {narrow.at(1250).stepDrawn(false), kAskRuled},
+           };
 
     // On a busy machine mutter under Wayland answered the request for a window it had just
     // restored 5 s late.

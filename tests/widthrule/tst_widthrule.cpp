@@ -47,6 +47,7 @@ public:
     }
     bool syncRequested() const override { return syncPending; }
     bool takeSyncRequest() override { return std::exchange(syncPending, false); }
+    std::optional<bool> syncAnswered() const override { return stepDrawn; }
     std::optional<bool> holdsInputFocus() const override { return std::nullopt; }
     // A window manager that grants every request, as soon as the rule is back in the event loop:
     // the server has the size, Qt hears of it and the window system tells the rule.
@@ -84,6 +85,7 @@ public:
     QMargins frame;
     bool buttonHeld = false;
     bool syncPending = false;
+    std::optional<bool> stepDrawn;
     mutable int probes = 0;
     mutable QList<QSize> requests;
     mutable QList<QRect> geometries;

@@ -33,6 +33,7 @@ public:
     bool pointerGrabbedElsewhere() const override { return false; }
     bool syncRequested() const override { return false; }
     bool takeSyncRequest() override { return false; }
+    std::optional<bool> syncAnswered() const override { return std::nullopt; }
     std::optional<bool> holdsInputFocus() const override { return focus; }
     bool requestClientSize(const QSize &) const override { return false; }
     bool requestClientGeometry(const QRect &, const QMargins &) const override { return false; }
