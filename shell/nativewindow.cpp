@@ -1,5 +1,7 @@
 #include "shell/nativewindow.h"
 
+#include "shell/shelllog.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -408,6 +410,9 @@ bool NativeWindow::nativeEventFilter(const QByteArray &eventType, void *message,
         }
         if (configure->window != id)
             break;
+        // Every size the server tells, in order with what the width rule says: whoever follows the
+        // rule can tell a size a window manager gave from one the rule asked for.
+        qCDebug(lcShell).nospace() << "configured " << configure->width << ' ' << configure->height;
         emit changed();
         // Some window managers grant another program's request for any size, past the window's
         // bound too. Qt would follow it, and its backing store with it, to gigabytes; it does

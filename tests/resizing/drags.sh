@@ -39,6 +39,22 @@ done
 ((${#grip[@]})) || sys_die "$SYS_WM resized the window from none of its edges and corners"
 read -r screen_w screen_h <<<"$(sys_screen)"
 
+# Whether the size the window has is the window manager's last word on the drag, which begins after
+# trace line $1: either the clock asked for nothing since, or its last request asked for another
+# width at the size the window manager had given and what the server told after it is that
+# request's answer alone. A window manager may end a drag short of the pointer (kwin, on a busy
+# machine, left out the last step it had not yet applied); a request that overtook a step the
+# window manager applied after it would show that step after the request.
+drag_ended_by_the_wm() {
+    local fl fr ft fb
+    read -r fl fr ft fb <<<"$(sys_frame "$id")"
+    awk -v mark="$1" -v fw=$((fl + fr)) -v fh=$((ft + fb)) '
+        NR <= mark { next }
+        /^width asks / { height = $4; width = $5; asked = 1; other = 0; next }
+        /^configured / && asked && ($2 + fw != width || $3 + fh != height) { other = 1 }
+        END { exit other }' "$SYS_TRACE"
+}
+
 # case | edge or corner pressed | pointer dx | dy | rest half-way
 readonly CASES=(
     "right border out|right|60|0|"
@@ -81,6 +97,8 @@ for case in "${CASES[@]}"; do
     # A side border alone leaves the height, hence the width, as they were.
     w=$(wm_rule_width "$h")
 
+    desk trace-lines "$SYS_TRACE"
+    mark=$DESK_REPLY
     wm_drag "$x" "$y" "$dx" "$dy" "$rest" "${grip_cursor[$edge]}"
     # Settled once the width rule rests at an outer height near the one the drag asked for (a
     # window manager that resizes on release may still be on its way).
@@ -95,8 +113,12 @@ for case in "${CASES[@]}"; do
     # the width follows the height, the edges not dragged stay.
     read -r gl gt _ gh <<<"$outer"
     if ((gh - h > 8 || h - gh > 8)) || { [[ $edge == *left* ]] && ((gl - l > 8 || l - gl > 8)); }; then
-        wm_expect "$name (from $from, pointer moved by $dx,$dy)" "$l $t $w $h" "$outer"
-        continue
+        if ! drag_ended_by_the_wm "$mark"; then
+            sys_log "$name: the window manager changed the size after the clock's last request: $(tail -n +$((mark + 1)) "$SYS_TRACE" | grep -E '^(width asks|configured)' | tail -n 6 | paste -sd ';' -)"
+            wm_expect "$name (from $from, pointer moved by $dx,$dy)" "$l $t $w $h" "$outer"
+            continue
+        fi
+        sys_log "$name: the window manager ended the drag at $outer, short of the pointer's $l $t $w $h"
     fi
     h=$gh
     [[ $edge == *left* ]] && l=$gl
