@@ -54,10 +54,13 @@ XDesk::XDesk(xcb_connection_t *connection)
                                    | XCB_EVENT_MASK_PROPERTY_CHANGE};
     xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, rootEvents);
 
+    // An input-output window, though it is never shown: sway's window manager grants a configure
+    // request with a border width in it, which the server refuses for an input-only window: no
+    // answer would ever come.
     m_syncWindow = xcb_generate_id(m_connection);
     const uint32_t syncEvents[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_syncWindow, m_root, -10, -10, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
                       syncEvents);
 
     // The cursor shown changes as the pointer enters a frame's grips: told, so that a wait for it
