@@ -46,8 +46,12 @@ menu_open() {
     before=$(menu_visible)
     xdotool mousemove "$1" "$2" click 3
     if ! menu=$(menu_wait_popup 3 "$before"); then
-        # What was on the screen instead, and what the clock did with the click, for the report.
-        sys_shot "$(desk_print root)" "no-menu-at-$1-$2" >/dev/null
+        # What was on the screen instead, which window the server had under the pointer (where
+        # the click went), and what the clock did with it, for the report. A screenshot that
+        # fails must not hide the rest.
+        desk shot "$(desk_print root)" "$SYS_WORK/no-menu-at-$1-$2.png" >/dev/null ||
+            sys_log "no screenshot of the screen: $DESK_REPLY"
+        sys_log "the pointer: $(xdotool getmouselocation 2>&1); the clock's windows: $(menu_visible | paste -sd ' ' -)"
         sys_log "the clock's last menu news: $(grep '^menu' "$SYS_TRACE" | tail -n 4 | paste -sd ';' -)"
         return 1
     fi

@@ -138,11 +138,14 @@ desktop_forget() {
 
 # desktop_wait_managed WM_PID SECONDS: waits until the window manager manages new windows: it has
 # announced itself (_NET_SUPPORTING_WM_CHECK) and gives a freshly mapped window its WM_STATE
-# (some announce themselves before they take windows).
+# (some announce themselves before they take windows), and answers a round trip (desktop_raise and
+# other waits for its answer would otherwise last their whole limit).
 desktop_wait_managed() {
     local pid=$1 end
     end=$(sys_deadline "$2")
     desk wait-managed "$2" || return 1
+    desk wm-sync 5 ||
+        { sys_log "the window manager does not answer a round trip (desk wm-sync)"; return 1; }
     # KDE's key bindings (Alt+F4 among them) are served by kglobalaccel, which KWin starts through
     # the session bus.
     if [[ ${SYS_WM:-} == kwin ]]; then

@@ -54,10 +54,13 @@ XDesk::XDesk(xcb_connection_t *connection)
                                    | XCB_EVENT_MASK_PROPERTY_CHANGE};
     xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, rootEvents);
 
+    // An input-output window, though it is never shown: sway's window manager grants a configure
+    // request with a border width in it, which the server refuses for an input-only window: no
+    // answer would ever come.
     m_syncWindow = xcb_generate_id(m_connection);
     const uint32_t syncEvents[] = {XCB_EVENT_MASK_STRUCTURE_NOTIFY};
     xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_syncWindow, m_root, -10, -10, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
                       syncEvents);
 
     // The cursor shown changes as the pointer enters a frame's grips: told, so that a wait for it
@@ -410,7 +413,7 @@ std::optional<std::vector<uint32_t>> XDesk::image(xcb_window_t window, int &widt
                           uint16_t(x1 - x0), uint16_t(rows), ~0u),
             nullptr));
         if (!answer)
-            return std::nullopt;
+            return window == m_root ? stackedImage(width, height) : std::nullopt;
         const auto *data = reinterpret_cast<const uint32_t *>(xcb_get_image_data(answer.get()));
         for (int row = 0; row < rows; ++row) {
             for (int x = x0; x < x1; ++x)
@@ -418,6 +421,33 @@ std::optional<std::vector<uint32_t>> XDesk::image(xcb_window_t window, int &widt
                     0xff000000u
                     | (data[std::size_t(row) * std::size_t(x1 - x0) + std::size_t(x - x0)]
                        & 0xffffffu);
+        }
+    }
+    return pixels;
+}
+
+std::optional<std::vector<uint32_t>> XDesk::stackedImage(int &width, int &height)
+{
+    auto tree =
+        reply(xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, m_root), nullptr));
+    if (!tree)
+        return std::nullopt;
+    width = m_screenWidth;
+    height = m_screenHeight;
+    std::vector<uint32_t> pixels(std::size_t(width) * std::size_t(height), 0xff000000u);
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    // Bottom to top, as the server lists them.
+    for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
+        int w = 0, h = 0;
+        const auto area = client(children[i]);
+        // Hidden and input-only windows have no picture.
+        const auto picture = area ? image(children[i], w, h) : std::nullopt;
+        if (!picture)
+            continue;
+        for (int y = std::max(0, -area->y); y < h && area->y + y < height; ++y) {
+            for (int x = std::max(0, -area->x); x < w && area->x + x < width; ++x)
+                pixels[std::size_t(area->y + y) * std::size_t(width) + std::size_t(area->x + x)] =
+                    (*picture)[std::size_t(y) * std::size_t(w) + std::size_t(x)];
         }
     }
     return pixels;

@@ -77,7 +77,9 @@ public:
     bool supported(const std::string &atom);
     std::optional<std::string> managerName();
 
-    // Screenshot of the window's contents as 0xffRRGGBB pixels, row by row.
+    // Screenshot of the window's contents as 0xffRRGGBB pixels, row by row. The root window's is
+    // pieced together from the windows on it where the server keeps no picture of the screen
+    // (XWayland without a root window of its own, as under sway).
     std::optional<std::vector<uint32_t>> image(xcb_window_t window, int &width, int &height);
 
     // The cursor the server shows now: its name where the program that set it gave one (XFixes),
@@ -134,6 +136,9 @@ private:
     // happened on the display when a test failed.
     void logEvent(const xcb_generic_event_t *event);
     void blockFor(int milliseconds);
+    // The screen as the top-level windows make it up, in the order the server stacks them: also
+    // where it sends the pointer's presses.
+    std::optional<std::vector<uint32_t>> stackedImage(int &width, int &height);
     void movePointer(int x, int y);
 
     xcb_connection_t *m_connection;
