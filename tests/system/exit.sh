@@ -25,18 +25,13 @@ readonly CASES=(
 # window manager that keeps an iconified window mapped (mutter) leaves it exposed to Qt, and the
 # ticks on the event loop.
 minimize() {
-    local end
     xdotool windowminimize "$1"
     desk wait-wm-state "$1" Iconic 20 || { sys_fail "$name: the window was not minimized within 20 s"; return 0; }
     if sys_viewable "$1"; then
         sys_log "$name: $SYS_WM keeps the iconified window mapped"
-        return 0
+    elif ! sys_wait_hidden_ticks 5; then
+        sys_fail "$name: the ticks did not leave the event loop within 5 s of minimizing"
     fi
-    end=$(sys_deadline 5)
-    until grep -qx 'hidden tick' /proc/"$SYS_CLOCK_PID"/task/*/comm 2>/dev/null; do
-        sys_before "$end" || { sys_fail "$name: the ticks did not leave the event loop within 5 s of minimizing"; return 0; }
-        sleep 0.05
-    done
 }
 
 for case in "${CASES[@]}"; do
