@@ -61,6 +61,12 @@ private:
     // On the window's thread: the reading of run `run`, unless that run is over.
     void take(quint64 run, const LocalReading &reading);
 
+    // What the thread uses each second first, together.
+    // 0 while the thread is to go on, 1 once it is to stop. The thread sleeps on it (a futex): a
+    // stop wakes it at once. A condition variable's wait runs several times the code, in a thread
+    // that finds none of it cached after a second asleep.
+    std::atomic<std::uint32_t> m_stop{0};
+    std::atomic<qint64> m_told{0};
     // Read straight, not through a function object, whose code lies elsewhere (see sleep()).
     const LocalClock *m_clock;
     Read m_read;
@@ -68,13 +74,8 @@ private:
     // What the queued calls are made to: on the thread the ticker was made on, and gone with the
     // ticker, taking calls still queued along.
     QObject m_context;
-    std::atomic<qint64> m_told{0};
     // The number of the thread's latest run; on the window's thread only.
     quint64 m_run = 0;
-    // 0 while the thread is to go on, 1 once it is to stop. The thread sleeps on it (a futex): a
-    // stop wakes it at once. A condition variable's wait costs a fifth more a second, in code a
-    // sleep a second long no longer finds cached.
-    std::atomic<std::uint32_t> m_stop{0};
     std::thread m_thread;
 };
 
