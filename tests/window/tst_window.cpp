@@ -187,8 +187,8 @@ private slots:
     void handsLieWhereTheArithmeticPutsThem();
     void nextTickWipesPreviousHands();
     void minimizedTickDrawsNothingButKeepsTheDate();
-    void hiddenTicksHandOnlyANewMinuteToTheWindow_data();
-    void hiddenTicksHandOnlyANewMinuteToTheWindow();
+    void hiddenTicksTellTheWindowANewMinuteOrDate_data();
+    void hiddenTicksTellTheWindowANewMinuteOrDate();
     void shownAgainTheTimerTicksAndTheThreadEnds();
     void destroyedWhileHiddenEndsTheThread();
     void failingHiddenReadingShowsBoxAndTicksGoOn();
@@ -352,7 +352,7 @@ void TestWindow::minimizedTickDrawsNothingButKeepsTheDate()
     QVERIFY(*window.face().hands() == BuildHandSegments(window.Geometry, now));
 }
 
-void TestWindow::hiddenTicksHandOnlyANewMinuteToTheWindow_data()
+void TestWindow::hiddenTicksTellTheWindowANewMinuteOrDate_data()
 {
     QTest::addColumn<QString>("hiddenAt");
     QTest::addColumn<QString>("setTo");
@@ -370,7 +370,7 @@ void TestWindow::hiddenTicksHandOnlyANewMinuteToTheWindow_data()
                                           << "2026-03-14T22:10:41" << true;
 }
 
-void TestWindow::hiddenTicksHandOnlyANewMinuteToTheWindow()
+void TestWindow::hiddenTicksTellTheWindowANewMinuteOrDate()
 {
     QFETCH(QString, hiddenAt);
     QFETCH(QString, setTo);
