@@ -6,6 +6,7 @@
 #include "clock/drawing/devicepixels.h"
 #include "clock/picturelayer.h"
 #include "clock/handslayer.h"
+#include "clock/hiddenticker.h"
 #include "clock/menu/contextmenu.h"
 #include "clock/menu/menufocus.h"
 #include "clock/widthrule/widthrule.h"
@@ -79,7 +80,11 @@ struct ConstructionGuard
 
 TFmontre1::TFmontre1(Clock clock, const orvanta::WeekdayNames &weekdays)
     : m_clock(std::move(clock))
+    , m_localClock(m_clock ? nullptr : new orvanta::LocalClock(this))
     , m_date(std::make_unique<orvanta::DateWindows>(weekdays))
+    , m_hiddenTicker(std::make_unique<orvanta::HiddenTicker>(
+          m_localClock, [this] { return orvanta::LocalReading::of(m_clock()); },
+          [this](const orvanta::LocalReading &now) { tick(now); }))
 {
     Fmontre1 = this;
     ConstructionGuard guard;
@@ -123,8 +128,6 @@ TFmontre1::TFmontre1(Clock clock, const orvanta::WeekdayNames &weekdays)
     Timer1->setTimerType(Qt::PreciseTimer);
     Timer1->setSingleShot(false);
     connect(Timer1, &QTimer::timeout, this, orvanta::guard(this, &TFmontre1::Timer1Timer));
-    if (!m_clock)
-        m_localClock = new orvanta::LocalClock(this);
     const orvanta::LocalReading now = readClock();
     aimNextTick(now.msec);
     m_minuteTold = now.toDateTime().addMSecs(msUntilNextTick(now.msec));
@@ -158,6 +161,8 @@ TFmontre1::TFmontre1(Clock clock, const orvanta::WeekdayNames &weekdays)
 
 TFmontre1::~TFmontre1()
 {
+    // Before anything the hidden ticks read goes.
+    m_hiddenTicker->stop();
     // The two layers show the face, which goes with the window's members, before Qt deletes the
     // window's children: they go first.
     delete image1;
@@ -308,6 +313,8 @@ bool TFmontre1::event(QEvent *event)
     // store's.
     if (event->type() == QEvent::ScreenChangeInternal)
         orvanta::guard(this, &TFmontre1::followFacePixelSize)();
+    else if (event->type() == QEvent::Show)
+        orvanta::guard(this, &TFmontre1::resumeShownTicks)();
     return handled;
 }
 
@@ -332,9 +339,18 @@ orvanta::LocalReading TFmontre1::readClock() const
 
 void TFmontre1::Timer1Timer()
 {
+    // A tick of the event loop while the hidden ticks run reads the clock in their stead.
+    stopHiddenTicks();
     const orvanta::LocalReading now = readClock();
     aimNextTick(now.msec);
+    tick(now);
+    // Before its first show the window has no native window, and is about to be shown.
+    if (windowHandle() && !windowHandle()->isExposed())
+        startHiddenTicks();
+}
 
+void TFmontre1::tick(const orvanta::LocalReading &now)
+{
     const orvanta::ClockAngles angles =
         orvanta::ComputeClockAngles(now.hour, now.minute, now.second);
     if (const std::optional<orvanta::DateWrite> date = m_date->due(now.date, angles.HourAngle)) {
@@ -356,8 +372,45 @@ void TFmontre1::Timer1Timer()
         m_toldDate = now.date;
         m_toldHour = now.hour;
         m_toldMinute = now.minute;
+        m_hiddenTicker->told(orvanta::minuteOf(now));
         emit minuteChanged(m_minuteTold);
     }
+}
+
+void TFmontre1::startHiddenTicks()
+{
+    const orvanta::LocalReading told{m_toldDate, m_toldHour, m_toldMinute};
+    if (!m_hiddenTicker->start(orvanta::minuteOf(told)))
+        return;
+    Timer1->stop();
+    // Exposed again, restored or back on the current desktop; a show or a restore of the widget
+    // ends them too (see event and changeEvent), for a native window made anew.
+    m_hiddenWindow = windowHandle();
+    m_hiddenWindow->installEventFilter(this);
+}
+
+bool TFmontre1::stopHiddenTicks()
+{
+    if (!m_hiddenTicker->isRunning())
+        return false;
+    m_hiddenTicker->stop();
+    if (m_hiddenWindow)
+        m_hiddenWindow->removeEventFilter(this);
+    m_hiddenWindow = nullptr;
+    return true;
+}
+
+void TFmontre1::resumeShownTicks()
+{
+    if (stopHiddenTicks())
+        aimNextTick(readClock().msec);
+}
+
+bool TFmontre1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Expose && watched == m_hiddenWindow && m_hiddenWindow->isExposed())
+        orvanta::guard(this, &TFmontre1::resumeShownTicks)();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFmontre1::moveHands(const orvanta::ClockAngles &angles)
@@ -370,6 +423,8 @@ void TFmontre1::moveHands(const orvanta::ClockAngles &angles)
 void TFmontre1::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && !isMinimized())
+        orvanta::guard(this, &TFmontre1::resumeShownTicks)();
     // Restored after minimized ticks dropped the hands: those of the present time are laid out at
     // once, so that the window's first frame shows them rather than a face without hands. (Before
     // the first tick there are none to show.)

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPoint>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -18,9 +19,11 @@
 
 class QAction;
 class QTimer;
+class QWindow;
 
 namespace orvanta {
 class ClockFace;
+class HiddenTicker;
 class MenuFocus;
 class DateWindows;
 class PictureLayer;
@@ -38,7 +41,8 @@ public:
     using Clock = std::function<QDateTime()>;
 
     // Throws EOutOfResources when no timer can be had; nothing is shown then. Without a clock the
-    // window reads the local wall clock (orvanta::LocalClock).
+    // window reads the local wall clock (orvanta::LocalClock). While the window is not shown, its
+    // ticks read the clock on a thread of their own (orvanta::HiddenTicker), never two at once.
     explicit TFmontre1(Clock clock = {},
                        const orvanta::WeekdayNames &weekdays = orvanta::weekdayAbbreviations());
     ~TFmontre1() override;
@@ -88,6 +92,7 @@ signals:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
@@ -96,6 +101,18 @@ private:
     // The local time now, from the clock given or the wall clock.
     orvanta::LocalReading readClock() const;
     void aimNextTick(int msec);
+    // What a tick does with a reading: the date, the hands (none where the window is not shown)
+    // and the minute told.
+    void tick(const orvanta::LocalReading &now);
+    // The window is not shown on the server: `Timer1` stops and the ticks go on off the event
+    // loop, until the window is shown again. Where no thread can be had, `Timer1` goes on.
+    void startHiddenTicks();
+    // Ends the hidden ticks, if they run; whether they did. The window's thread may read the clock
+    // again then.
+    bool stopHiddenTicks();
+    // Shown again: `Timer1` runs again, aimed at the next second, its first tick drawing the
+    // hands.
+    void resumeShownTicks();
     // The hands at these angles, handed to the face.
     void moveHands(const orvanta::ClockAngles &angles);
     void buildPopupMenu();
@@ -128,6 +145,10 @@ private:
     QDate m_toldDate;
     int m_toldHour = -1;
     int m_toldMinute = -1;
+    // The ticks of the window while it is not shown, and the native window whose exposure ends
+    // them. Last, so that the thread is stopped before anything it reads goes.
+    QPointer<QWindow> m_hiddenWindow;
+    std::unique_ptr<orvanta::HiddenTicker> m_hiddenTicker;
 };
 
 // The clock window, set as soon as its construction starts and cleared if it fails.

@@ -82,19 +82,24 @@ void LocalClock::zoneChanged()
     }
     // Another file, or a replaced one: watched anew.
     watchZone();
+    // The C library's zone is its own, under its lock; the minute known is the reader's.
     tzset();
-    m_minuteKnown = false;
+    m_zoneChanged.store(true, std::memory_order_release);
 }
 
-LocalReading LocalClock::now() const
+// Hot: read once a second, by the hidden ticks too, whose code it joins (HiddenTicker::sleep).
+[[gnu::hot]] LocalReading LocalClock::now() const
 {
     timespec wall{};
     clock_gettime(CLOCK_REALTIME, &wall);
     return at(wall.tv_sec, int(wall.tv_nsec / 1000000));
 }
 
-LocalReading LocalClock::at(qint64 seconds, int msec) const
+[[gnu::hot]] LocalReading LocalClock::at(qint64 seconds, int msec) const
 {
+    if (m_zoneChanged.load(std::memory_order_relaxed)
+        && m_zoneChanged.exchange(false, std::memory_order_acquire))
+        m_minuteKnown = false;
     if (!m_minuteKnown || seconds < m_minuteStart || seconds >= m_minuteStart + 60) {
         if (m_zoneAskedEachMinute)
             tzset();

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QObject>
 
+#include <atomic>
+
 class QDateTime;
 
 namespace orvanta {
@@ -28,6 +30,9 @@ struct LocalReading
 // minutes, so within a minute the local time is the system's plus the offset the minute began
 // with. Where that does not hold (an offset of odd seconds, a zone that counts leap seconds) it
 // is asked at every reading.
+//
+// now() and at() are for one thread at a time: the window's, or its hidden ticker's while the
+// window's reads nothing. The zone's watch, on the thread the clock lives in, may come meanwhile.
 class LocalClock : public QObject
 {
     Q_OBJECT
@@ -54,6 +59,9 @@ private:
     mutable qint64 m_minuteStart = 0;
     mutable qint64 m_offset = 0;
     mutable bool m_minuteKnown = false;
+    // The zone was read again since the last reading: the minute known is to be asked anew. Set on
+    // the clock's own thread, taken by whichever thread reads.
+    mutable std::atomic<bool> m_zoneChanged = false;
 };
 
 } // namespace orvanta

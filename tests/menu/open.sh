@@ -110,6 +110,17 @@ elif menu_open_choose "$px" "$py" 1 1 "Icone"; then
     # same. Any other window of the clock must be gone.
     left=$(menu_visible | grep -vx "$clock" || true)
     [[ -z $left ]] || sys_fail "Icone: windows of the clock still visible: $left"
+    # Unmapped, the window is no longer shown: its next tick hands the ticks to their own thread,
+    # which its showing again ends.
+    hidden_ticks=no
+    if sys_viewable "$clock"; then
+        sys_log "Icone: $SYS_WM keeps the iconified window mapped"
+    elif sys_wait_hidden_ticks 5; then
+        hidden_ticks=yes
+        sys_pass "Icone: the ticks run on their own thread"
+    else
+        sys_fail "Icone: the ticks did not leave the event loop within 5 s of minimizing"
+    fi
 
     # Restored by the user through the window manager (as from a task bar).
     xdotool windowactivate "$clock" 2>/dev/null || true
@@ -125,6 +136,9 @@ elif menu_open_choose "$px" "$py" 1 1 "Icone"; then
     menu_check_same restored "$frame_before" "$(sys_outer "$clock")" "frame (x y w h)"
     menu_check_same restored "$client_before" "$(sys_client "$clock")" "client area (x y w h)"
     menu_check_ticking "$clock" restored
+    if [[ $hidden_ticks == yes ]] && sys_hidden_ticks; then
+        sys_fail "restored: the ticks still run on their own thread"
+    fi
 fi
 
 sys_alive "$SYS_CLOCK_PID" || sys_fail "the clock ended during the test"

@@ -1,6 +1,7 @@
 # Every way a user or the system ends the clock gives exit code 0 at once, with nothing shown:
 # the three termination signals, Alt+F4 and the window manager's close request (the title bar's
-# close button sends the same).
+# close button sends the same); and a termination signal while the window is minimized, its ticks
+# running on a thread of their own.
 #
 # usage: exit.sh ORVANTA DIALPROBE
 
@@ -12,14 +13,33 @@ sys_start_display
 # case name | how to end it
 readonly CASES=(
     "SIGTERM|kill -TERM \$SYS_CLOCK_PID"
+    "SIGTERM while minimized|minimize \$id && kill -TERM \$SYS_CLOCK_PID"
     "SIGHUP|kill -HUP \$SYS_CLOCK_PID"
     "SIGINT|kill -INT \$SYS_CLOCK_PID"
     "Alt+F4|desktop_close_key \$id"
     "close request|desktop_close_request \$id"
 )
 
+# minimize ID: minimizes the clock's window and waits until the window manager has and, where that
+# unmapped the window, until the clock's ticks have left its event loop for their own thread. A
+# window manager that keeps an iconified window mapped (mutter) leaves it exposed to Qt, and the
+# ticks on the event loop.
+minimize() {
+    xdotool windowminimize "$1"
+    desk wait-wm-state "$1" Iconic 20 || { sys_fail "$name: the window was not minimized within 20 s"; return 0; }
+    if sys_viewable "$1"; then
+        sys_log "$name: $SYS_WM keeps the iconified window mapped"
+    elif ! sys_wait_hidden_ticks 5; then
+        sys_fail "$name: the ticks did not leave the event loop within 5 s of minimizing"
+    fi
+}
+
 for case in "${CASES[@]}"; do
     name=${case%%|*} action=${case#*|}
+    if [[ $name == *minimized* ]] && ! desktop_iconifies; then
+        sys_log "skipped: $name: $SYS_WM does not minimize windows"
+        continue
+    fi
     sys_start_clock_at "2026-03-14 10:10:40" "$CLOCK"
     if ! id=$(sys_wait_window '^Zovodivazora Orvanta$' 10); then
         sys_fail "$name: the clock window did not appear"

@@ -594,6 +594,19 @@ sys_wm_state() { desk_print wm-state "$1"; }
 sys_net_state() { desk_print atoms "$1" _NET_WM_STATE; }
 sys_has_state() { desk atoms "$1" _NET_WM_STATE && [[ " $DESK_REPLY " == *" $2 "* ]]; }
 
+# sys_hidden_ticks: whether the clock's ticks run on their own thread, as they do while its window
+# is not shown on the server. sys_wait_hidden_ticks SECONDS: waits until they do (they leave the
+# event loop at the first tick after the window went).
+sys_hidden_ticks() { grep -qx 'hidden tick' /proc/"$SYS_CLOCK_PID"/task/*/comm 2>/dev/null; }
+sys_wait_hidden_ticks() {
+    local end
+    end=$(sys_deadline "$1")
+    until sys_hidden_ticks; do
+        sys_before "$end" || return 1
+        sleep 0.05
+    done
+}
+
 # sys_settle ID [SECONDS] [height=H tolerance=N]: waits until the clock's width rule has looked
 # at the size its window has now and asks for nothing more (its verdicts in $SYS_TRACE);
 # prints the outer geometry "LEFT TOP W H". With a height, waits for an outer height within the

@@ -12,6 +12,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBackingStore>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLayout>
 #include <QMessageBox>
 #include <QScreen>
@@ -21,6 +24,8 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 using namespace orvanta;
 
@@ -30,16 +35,73 @@ const QColor kDateWindow(245, 243, 244);
 const QRect kWeekdayWindow(QPoint(230, 253), QPoint(259, 270));
 const QRect kDayWindow(QPoint(280, 253), QPoint(302, 270));
 
-// A clock the test sets by hand.
+// A clock the test sets by hand. The window reads it on a thread of its own while it is hidden;
+// the readings made there are counted, and may be made to fail.
 struct FixedClock
 {
-    std::shared_ptr<QDateTime> now = std::make_shared<QDateTime>();
+    struct State
+    {
+        mutable std::mutex lock;
+        QDateTime now;
+        int readsOffTestThread = 0;
+        int readsOnTestThread = 0;
+        bool failsOffTestThread = false;
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+
     TFmontre1::Clock function() const
     {
-        return [now = now] { return *now; };
+        return [state = state, test = std::this_thread::get_id()] {
+            std::lock_guard locked(state->lock);
+            if (std::this_thread::get_id() == test) {
+                ++state->readsOnTestThread;
+            } else {
+                ++state->readsOffTestThread;
+                if (state->failsOffTestThread)
+                    throw EOutOfResources("Horloge illisible");
+            }
+            return state->now;
+        };
     }
-    void set(const QString &isoTime) { *now = QDateTime::fromString(isoTime, Qt::ISODate); }
+    void set(const QString &isoTime)
+    {
+        std::lock_guard locked(state->lock);
+        state->now = QDateTime::fromString(isoTime, Qt::ISODate);
+    }
+    QDateTime now() const
+    {
+        std::lock_guard locked(state->lock);
+        return state->now;
+    }
+    int readsOffTestThread() const
+    {
+        std::lock_guard locked(state->lock);
+        return state->readsOffTestThread;
+    }
+    int readsOnTestThread() const
+    {
+        std::lock_guard locked(state->lock);
+        return state->readsOnTestThread;
+    }
+    void failOffTestThread(bool fails)
+    {
+        std::lock_guard locked(state->lock);
+        state->failsOffTestThread = fails;
+    }
 };
+
+// The threads of this process named as the window's hidden ticks name theirs.
+int hiddenTickThreads()
+{
+    int count = 0;
+    for (const QFileInfo &task :
+         QDir("/proc/self/task").entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(task.filePath() + "/comm");
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "hidden tick")
+            ++count;
+    }
+    return count;
+}
 
 const WeekdayNames kNames{"dim.", "lun.", "mar.", "mer.", "jeu.", "ven.", "sam."};
 
@@ -76,6 +138,32 @@ void waitForSettledSize(QWidget &window)
     }
 }
 
+// What the window's backing store holds: a tick that drew would change it.
+QImage storedPixels(QWidget &window)
+{
+    QPaintDevice *device = window.backingStore()->paintDevice();
+    return device && device->devType() == QInternal::Image ? *static_cast<QImage *>(device)
+                                                           : QImage();
+}
+
+// Shows the window and draws its hands, then hides it as minimizing does (see
+// minimizedTickDrawsNothingButKeepsTheDate) and waits for the next tick of its timer, which finds
+// it hidden and hands the ticks to their thread: the timer stopped, the clock read there.
+[[nodiscard]] bool showThenHide(TFmontre1 &window, const FixedClock &clock)
+{
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    waitForSettledSize(window);
+    window.Timer1Timer();
+    if (!window.face().hands())
+        return false;
+    window.hide();
+    const int reads = clock.readsOffTestThread();
+    return QTest::qWaitFor(
+        [&] { return !window.Timer1->isActive() && clock.readsOffTestThread() > reads; });
+}
+
 bool hasDarkPixel(const QImage &picture, const QRect &area)
 {
     for (int y = area.top(); y <= area.bottom(); ++y)
@@ -99,6 +187,11 @@ private slots:
     void handsLieWhereTheArithmeticPutsThem();
     void nextTickWipesPreviousHands();
     void minimizedTickDrawsNothingButKeepsTheDate();
+    void hiddenTicksTellTheWindowANewMinuteOrDate_data();
+    void hiddenTicksTellTheWindowANewMinuteOrDate();
+    void shownAgainTheTimerTicksAndTheThreadEnds();
+    void destroyedWhileHiddenEndsTheThread();
+    void failingHiddenReadingShowsBoxAndTicksGoOn();
     void dateWrittenOncePerMinute();
     void clockSetByWholeDaysWritesTheNewDate();
     void narrowerTextReplacesWiderOneCompletely_data();
@@ -238,12 +331,7 @@ void TestWindow::minimizedTickDrawsNothingButKeepsTheDate()
     // test platform keeps a minimized window shown.
     window.hide();
     QTRY_VERIFY(!window.windowHandle()->isExposed());
-    // What the window's backing store holds: a tick that drew would change it.
-    const auto stored = [&window] {
-        QPaintDevice *device = window.backingStore()->paintDevice();
-        return device && device->devType() == QInternal::Image ? *static_cast<QImage *>(device)
-                                                               : QImage();
-    };
+    const auto stored = [&window] { return storedPixels(window); };
     const QImage before = stored().copy();
     QVERIFY(!before.isNull());
     QSignalSpy dated(&window.face(), &ClockFace::changed);
@@ -262,6 +350,136 @@ void TestWindow::minimizedTickDrawsNothingButKeepsTheDate()
     QVERIFY(window.face().hands());
     const ClockAngles now = ComputeClockAngles(0, 0, 2);
     QVERIFY(*window.face().hands() == BuildHandSegments(window.Geometry, now));
+}
+
+void TestWindow::hiddenTicksTellTheWindowANewMinuteOrDate_data()
+{
+    QTest::addColumn<QString>("hiddenAt");
+    QTest::addColumn<QString>("setTo");
+    QTest::addColumn<bool>("newMinute");
+    QTest::newRow("same minute") << "2026-03-14T10:10:40"
+                                 << "2026-03-14T10:10:52" << false;
+    QTest::newRow("next minute") << "2026-03-14T10:10:40"
+                                 << "2026-03-14T10:11:03" << true;
+    QTest::newRow("next day") << "2026-03-14T23:59:58"
+                              << "2026-03-15T00:00:01" << true;
+    // The same hour angle: only the date tells the minutes apart.
+    QTest::newRow("set back by a day") << "2026-03-15T10:10:40"
+                                       << "2026-03-14T10:10:45" << true;
+    QTest::newRow("set on by half a day") << "2026-03-14T10:10:40"
+                                          << "2026-03-14T22:10:41" << true;
+}
+
+void TestWindow::hiddenTicksTellTheWindowANewMinuteOrDate()
+{
+    QFETCH(QString, hiddenAt);
+    QFETCH(QString, setTo);
+    QFETCH(bool, newMinute);
+    FixedClock clock;
+    clock.set(hiddenAt);
+    TFmontre1 window(clock.function(), kNames);
+    QVERIFY(showThenHide(window, clock));
+    QCOMPARE(hiddenTickThreads(), 1);
+    const QImage before = storedPixels(window).copy();
+    QVERIFY(!before.isNull());
+    QSignalSpy told(&window, &TFmontre1::minuteChanged);
+    QSignalSpy dated(&window.face(), &ClockFace::changed);
+    const int readsOnTestThread = clock.readsOnTestThread();
+
+    clock.set(setTo);
+    // Two readings of the new time on the ticks' thread, and whatever they handed on taken.
+    const int reads = clock.readsOffTestThread();
+    QTRY_VERIFY(clock.readsOffTestThread() >= reads + 2);
+    QCoreApplication::processEvents();
+
+    // The event loop read no clock: it only took what the thread handed on.
+    QCOMPARE(clock.readsOnTestThread(), readsOnTestThread);
+    QVERIFY(!window.Timer1->isActive());
+    QVERIFY(!window.face().hands());
+    QCOMPARE(storedPixels(window), before);
+    if (!newMinute) {
+        QCOMPARE(told.size(), 0);
+        QCOMPARE(dated.size(), 0);
+        return;
+    }
+    const QDateTime now = QDateTime::fromString(setTo, Qt::ISODate);
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told.first().first().toDateTime(), now);
+    QCOMPARE(window.minuteTold(), now);
+    QCOMPARE(dated.size(), 1);
+    QCOMPARE(*window.date().lastHourAngle(),
+             ComputeClockAngles(now.time().hour(), now.time().minute(), 0).HourAngle);
+    // The date windows as a window that ticked at that time shows them.
+    FixedClock freshClock;
+    freshClock.set(setTo);
+    TFmontre1 fresh(freshClock.function(), kNames);
+    fresh.Timer1Timer();
+    QCOMPARE(dateArea(testing::pictureOf(window.face().renderer())),
+             dateArea(testing::pictureOf(fresh.face().renderer())));
+}
+
+void TestWindow::shownAgainTheTimerTicksAndTheThreadEnds()
+{
+    FixedClock clock;
+    clock.set("2026-03-14T10:10:40");
+    TFmontre1 window(clock.function(), kNames);
+    QVERIFY(showThenHide(window, clock));
+    clock.set("2026-03-14T10:12:07");
+    window.show();
+    // Over as the window shows: the timer runs again, and the thread is gone.
+    QVERIFY(window.Timer1->isActive());
+    QTRY_COMPARE(hiddenTickThreads(), 0);
+    const int readsOffTestThread = clock.readsOffTestThread();
+    // The first tick draws the hands of the present time.
+    QTRY_VERIFY(window.face().hands());
+    QVERIFY(*window.face().hands()
+            == BuildHandSegments(window.Geometry, ComputeClockAngles(10, 12, 7)));
+    // Two ticks of the timer later, nothing else has read the clock.
+    const int readsOnTestThread = clock.readsOnTestThread();
+    QTRY_VERIFY(clock.readsOnTestThread() >= readsOnTestThread + 2);
+    QCOMPARE(clock.readsOffTestThread(), readsOffTestThread);
+
+    // Hidden again, the ticks go back to one thread, not to one more.
+    QVERIFY(showThenHide(window, clock));
+    QCOMPARE(hiddenTickThreads(), 1);
+}
+
+void TestWindow::destroyedWhileHiddenEndsTheThread()
+{
+    FixedClock clock;
+    clock.set("2026-03-14T10:10:40");
+    auto window = std::make_unique<TFmontre1>(clock.function(), kNames);
+    QVERIFY(showThenHide(*window, clock));
+    QCOMPARE(hiddenTickThreads(), 1);
+    // As the program's end destroys it, its window minimized.
+    window.reset();
+    QTRY_COMPARE(hiddenTickThreads(), 0);
+}
+
+void TestWindow::failingHiddenReadingShowsBoxAndTicksGoOn()
+{
+    FixedClock clock;
+    clock.set("2026-03-14T10:10:40");
+    TFmontre1 window(clock.function(), kNames);
+    QVERIFY(showThenHide(window, clock));
+
+    QString caption, text;
+    answerNextBox(this, [&](QMessageBox *box) {
+        caption = box->windowTitle();
+        text = box->text();
+        clock.failOffTestThread(false);
+    });
+    clock.failOffTestThread(true);
+    QTRY_VERIFY(!caption.isEmpty());
+    QCOMPARE(caption, QString("VUDIDO Orvanta"));
+    QCOMPARE(text, QString("Horloge illisible."));
+
+    // Still off the event loop, the next minute reaches the window.
+    QSignalSpy told(&window, &TFmontre1::minuteChanged);
+    clock.set("2026-03-14T10:11:02");
+    QTRY_COMPARE(told.size(), 1);
+    QVERIFY(!window.Timer1->isActive());
+    QCOMPARE(hiddenTickThreads(), 1);
 }
 
 void TestWindow::dateWrittenOncePerMinute()
@@ -467,7 +685,7 @@ void TestWindow::failingTickShowsBoxAndClockGoesOn()
         [&]() -> QDateTime {
             if (fail)
                 throw EOutOfResources("Plus de ressources système");
-            return *clock.now;
+            return clock.now();
         },
         kNames);
     window.show();

@@ -1,0 +1,141 @@
+#include "clock/hiddenticker.h"
+
+#include "shell/failureguard.h"
+
+#include <QMetaObject>
+
+#include <cerrno>
+#include <ctime>
+#include <exception>
+#include <system_error>
+#include <utility>
+
+#include <linux/futex.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace orvanta {
+
+namespace {
+
+constexpr long kNanosecondsPerSecond = 1'000'000'000;
+// As the window's timer is aimed: never at the end of the second before.
+constexpr long kDelayAfterSecondNs = 5'000'000;
+
+// When the next reading is due, on the monotonic clock: a wall clock set back or forth while the
+// thread sleeps delays the reading by a second at most, as it would the window's timer.
+timespec nextReading()
+{
+    timespec wall{};
+    timespec steady{};
+    clock_gettime(CLOCK_REALTIME, &wall);
+    clock_gettime(CLOCK_MONOTONIC, &steady);
+    steady.tv_nsec += kNanosecondsPerSecond - wall.tv_nsec + kDelayAfterSecondNs;
+    while (steady.tv_nsec >= kNanosecondsPerSecond) {
+        steady.tv_nsec -= kNanosecondsPerSecond;
+        ++steady.tv_sec;
+    }
+    return steady;
+}
+
+// The futex word is the atomic's one 32-bit integer.
+static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t)
+              && std::atomic<std::uint32_t>::is_always_lock_free);
+
+void handOnFailure(QObject *context, std::exception_ptr failure) noexcept
+{
+    try {
+        QMetaObject::invokeMethod(
+            context, [failure] { reportHandlerFailure(failure); }, Qt::QueuedConnection);
+    } catch (...) {
+        // Nothing is left to tell it with; the next second is read all the same.
+    }
+}
+
+} // namespace
+
+HiddenTicker::HiddenTicker(const LocalClock *clock, Read read, MinuteReached minuteReached)
+    : m_clock(clock)
+    , m_read(std::move(read))
+    , m_minuteReached(std::move(minuteReached))
+{
+}
+
+HiddenTicker::~HiddenTicker()
+{
+    stop();
+}
+
+bool HiddenTicker::start(qint64 toldMinute)
+{
+    if (isRunning())
+        return true;
+    told(toldMinute);
+    const quint64 run = ++m_run;
+    m_stop.store(0, std::memory_order_relaxed);
+    // Made with every signal blocked, which it keeps: the termination signals go to the window's
+    // thread, whose event loop hears them.
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    bool started = true;
+    try {
+        m_thread = std::thread([this, run] { loop(run); });
+    } catch (const std::system_error &) {
+        started = false;
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return started;
+}
+
+void HiddenTicker::stop()
+{
+    if (!m_thread.joinable())
+        return;
+    m_stop.store(1, std::memory_order_release);
+    syscall(SYS_futex, &m_stop, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+    m_thread.join();
+}
+
+// What runs each second is marked hot, which gathers it with the local clock's reading in a few
+// lines of code of one page: after a second asleep, every page more costs a miss of the TLB.
+[[gnu::hot]] bool HiddenTicker::sleep()
+{
+    const timespec until = nextReading();
+    // Woken early for no reason, it sleeps on to the same time.
+    while (m_stop.load(std::memory_order_acquire) == 0) {
+        if (syscall(SYS_futex, &m_stop, FUTEX_WAIT_BITSET_PRIVATE, 0, &until, nullptr,
+                    FUTEX_BITSET_MATCH_ANY)
+                != 0
+            && errno == ETIMEDOUT)
+            return m_stop.load(std::memory_order_acquire) == 0;
+    }
+    return false;
+}
+
+[[gnu::hot]] void HiddenTicker::loop(quint64 run)
+{
+    pthread_setname_np(pthread_self(), "hidden tick");
+    while (sleep()) {
+        try {
+            const LocalReading reading = m_clock ? m_clock->now() : m_read();
+            if (minuteOf(reading) != m_told.load(std::memory_order_relaxed)) {
+                QMetaObject::invokeMethod(
+                    &m_context, [this, run, reading] { take(run, reading); }, Qt::QueuedConnection);
+            }
+        } catch (...) {
+            handOnFailure(&m_context, std::current_exception());
+        }
+    }
+}
+
+void HiddenTicker::take(quint64 run, const LocalReading &reading)
+{
+    if (run != m_run || !isRunning())
+        return;
+    guarded([&] { m_minuteReached(reading); });
+}
+
+} // namespace orvanta
