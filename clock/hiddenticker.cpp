@@ -5,16 +5,20 @@
 #include <QMetaObject>
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 #include <exception>
 #include <system_error>
 #include <utility>
 
-#include <linux/futex.h>
 #include <pthread.h>
 #include <signal.h>
+
+#if defined(__linux__)
+#include <linux/futex.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 namespace orvanta {
 
@@ -40,9 +44,11 @@ timespec nextReading()
     return steady;
 }
 
+#if defined(__linux__)
 // The futex word is the atomic's one 32-bit integer.
 static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t)
               && std::atomic<std::uint32_t>::is_always_lock_free);
+#endif
 
 void handOnFailure(QObject *context, std::exception_ptr failure) noexcept
 {
@@ -94,13 +100,22 @@ void HiddenTicker::stop()
 {
     if (!m_thread.joinable())
         return;
+#if defined(__linux__)
     m_stop.store(1, std::memory_order_release);
     syscall(SYS_futex, &m_stop, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+#else
+    {
+        const std::lock_guard lock(m_sleepLock);
+        m_stop.store(1, std::memory_order_release);
+    }
+    m_wake.notify_one();
+#endif
     m_thread.join();
 }
 
 // What runs each second is marked hot, which gathers it with the local clock's reading in a few
 // lines of code of one page: after a second asleep, every page more costs a miss of the TLB.
+#if defined(__linux__)
 [[gnu::hot]] bool HiddenTicker::sleep()
 {
     const timespec until = nextReading();
@@ -114,10 +129,27 @@ void HiddenTicker::stop()
     }
     return false;
 }
+#else
+bool HiddenTicker::sleep()
+{
+    const timespec until = nextReading();
+    timespec steady{};
+    clock_gettime(CLOCK_MONOTONIC, &steady);
+    const auto due =
+        std::chrono::steady_clock::now()
+        + std::chrono::nanoseconds((until.tv_sec - steady.tv_sec) * kNanosecondsPerSecond
+                                   + until.tv_nsec - steady.tv_nsec);
+    std::unique_lock lock(m_sleepLock);
+    return !m_wake.wait_until(lock, due,
+                              [this] { return m_stop.load(std::memory_order_acquire) != 0; });
+}
+#endif
 
 [[gnu::hot]] void HiddenTicker::loop(quint64 run)
 {
+#if defined(__linux__)
     pthread_setname_np(pthread_self(), "hidden tick");
+#endif
     while (sleep()) {
         try {
             const LocalReading reading = m_clock ? m_clock->now() : m_read();

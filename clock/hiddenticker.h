@@ -9,6 +9,11 @@
 #include <functional>
 #include <thread>
 
+#if !defined(__linux__)
+#include <condition_variable>
+#include <mutex>
+#endif
+
 namespace orvanta {
 
 // The minute a reading tells, as one number: readings of the same local date, hour and minute
@@ -64,7 +69,7 @@ private:
     // What the thread uses each second first, together.
     // 0 while the thread is to go on, 1 once it is to stop. The thread sleeps on it (a futex): a
     // stop wakes it at once. A condition variable's wait runs several times the code, in a thread
-    // that finds none of it cached after a second asleep.
+    // that finds none of it cached after a second asleep; it serves where there is no futex.
     std::atomic<std::uint32_t> m_stop{0};
     std::atomic<qint64> m_told{0};
     // Read straight, not through a function object, whose code lies elsewhere (see sleep()).
@@ -77,6 +82,10 @@ private:
     // The number of the thread's latest run; on the window's thread only.
     quint64 m_run = 0;
     std::thread m_thread;
+#if !defined(__linux__)
+    std::mutex m_sleepLock;
+    std::condition_variable m_wake;
+#endif
 };
 
 } // namespace orvanta

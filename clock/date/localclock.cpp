@@ -6,17 +6,21 @@
 
 #include <ctime>
 
+#if defined(__linux__)
 #include <sys/inotify.h>
 #include <unistd.h>
+#endif
 
 namespace orvanta {
 
 namespace {
 
+#if defined(__linux__)
 // Where the C library finds the local zone when TZ is unset, and the folder the link lives in,
 // which a change of zone replaces rather than rewrites.
 const char kZoneFile[] = "/etc/localtime";
 const char kZoneFolder[] = "/etc";
+#endif
 
 // QDate's day number of 1970-01-01.
 constexpr qint64 kJulianDayOfEpoch = 2440588;
@@ -48,11 +52,14 @@ LocalClock::LocalClock(QObject *parent)
     // With TZ set the C library never reads the zone again, whatever happens to its file.
     if (qEnvironmentVariableIsSet("TZ"))
         return;
+#if defined(__linux__)
     m_zoneWatch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+#endif
     if (m_zoneWatch < 0) {
         m_zoneAskedEachMinute = true;
         return;
     }
+#if defined(__linux__)
     // A change of zone replaces the link in the folder; an update of the zone's data rewrites or
     // replaces the file it names.
     inotify_add_watch(m_zoneWatch, kZoneFolder,
@@ -60,26 +67,33 @@ LocalClock::LocalClock(QObject *parent)
     watchZone();
     auto *notifier = new QSocketNotifier(m_zoneWatch, QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &LocalClock::zoneChanged);
+#endif
 }
 
 LocalClock::~LocalClock()
 {
+#if defined(__linux__)
     if (m_zoneWatch >= 0)
         ::close(m_zoneWatch);
+#endif
 }
 
 void LocalClock::watchZone()
 {
+#if defined(__linux__)
     // Follows the link: the file watched is the zone's data. None (UTC) is no failure.
     inotify_add_watch(m_zoneWatch, kZoneFile,
                       IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF);
+#endif
 }
 
 void LocalClock::zoneChanged()
 {
+#if defined(__linux__)
     char events[4096];
     while (::read(m_zoneWatch, events, sizeof events) > 0) {
     }
+#endif
     // Another file, or a replaced one: watched anew.
     watchZone();
     // The C library's zone is its own, under its lock; the minute known is the reader's.
