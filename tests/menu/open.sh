@@ -111,10 +111,12 @@ elif menu_open_choose "$px" "$py" 1 1 "Icone"; then
     left=$(menu_visible | grep -vx "$clock" || true)
     [[ -z $left ]] || sys_fail "Icone: windows of the clock still visible: $left"
     # Unmapped, the window is no longer shown: its next tick hands the ticks to their own thread,
-    # which its showing again ends.
+    # which its showing again ends. A window left mapped, shown or in a frame that is not (kwin
+    # under Wayland, now and then), is still shown as far as the clock can tell, and ticks on.
     hidden_ticks=no
-    if sys_viewable "$clock"; then
-        sys_log "Icone: $SYS_WM keeps the iconified window mapped"
+    map_state=$(xwininfo -id "$clock" 2>/dev/null | awk '/Map State:/ { print $3 }')
+    if [[ $map_state != IsUnMapped ]]; then
+        sys_log "Icone: $SYS_WM keeps the iconified window mapped (${map_state:-state unknown})"
     elif sys_wait_hidden_ticks 5; then
         hidden_ticks=yes
         sys_pass "Icone: the ticks run on their own thread"
