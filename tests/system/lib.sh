@@ -271,10 +271,20 @@ sys_try_display() {
 
 # sys_clear_stale_x_sockets: removes the X sockets that no server listens on any more, as a server
 # ended by a signal leaves behind. mutter picks the first display number without a lock file and
-# dies when that number's socket file is still there, instead of passing on to the next.
+# dies when that number's socket file is still there, instead of passing on to the next. And the
+# lock files of ours whose server is gone and listens no more: sway's XWayland, which runs as
+# nobody and cannot remove them, tries only the display numbers up to 32, and the locks of servers
+# killed earlier on a busy machine must not use them up.
 sys_clear_stale_x_sockets() {
-    local socket listening
+    local socket listening lock pid number
     listening=$(awk 'NR > 1 && $NF ~ /\/tmp\/.X11-unix\/X/ { sub(/^@/, "", $NF); print $NF }' /proc/net/unix)
+    for lock in /tmp/.X*-lock; do
+        [[ -f $lock && -O $lock ]] || continue
+        read -r pid <"$lock" 2>/dev/null || continue
+        [[ $pid =~ ^[0-9]+$ ]] && ! kill -0 "$pid" 2>/dev/null || continue
+        number=${lock#/tmp/.X}
+        grep -qxF "/tmp/.X11-unix/X${number%-lock}" <<<"$listening" || rm -f "$lock"
+    done
     for socket in /tmp/.X11-unix/X*; do
         [[ -S $socket && -O $socket && ! -e /tmp/.X${socket##*/X}-lock ]] || continue
         grep -qxF "$socket" <<<"$listening" || rm -f "$socket"
