@@ -36,13 +36,7 @@ void HandsLayer::showHands(const std::vector<PixelBounds> &pixels)
     // which a scaled screen makes larger than the backing store's.
     QWidget *top = window();
     QWindow *handle = top->windowHandle();
-    if (handle != m_watched) {
-        if (m_watched)
-            m_watched->removeEventFilter(this);
-        m_watched = handle;
-        if (handle)
-            handle->installEventFilter(this);
-    }
+    watch(handle);
     const bool written = isVisible() && updatesEnabled()
                          && m_writer.write(handle, top->backingStore(), mapTo(top, QPoint(0, 0)),
                                            m_face.pixelSize(), pixels);
@@ -52,6 +46,28 @@ void HandsLayer::showHands(const std::vector<PixelBounds> &pixels)
             region += QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
         repaint(widgetCover(region, devicePixelRatio()));
     }
+}
+
+std::optional<DirectTarget> HandsLayer::directTarget()
+{
+    if (!isVisible() || !updatesEnabled())
+        return std::nullopt;
+    QWidget *top = window();
+    QWindow *handle = top->windowHandle();
+    watch(handle);
+    return m_writer.directTarget(handle, top->backingStore(), mapTo(top, QPoint(0, 0)),
+                                 m_face.pixelSize());
+}
+
+void HandsLayer::watch(QWindow *handle)
+{
+    if (handle == m_watched)
+        return;
+    if (m_watched)
+        m_watched->removeEventFilter(this);
+    m_watched = handle;
+    if (handle)
+        handle->installEventFilter(this);
 }
 
 bool HandsLayer::eventFilter(QObject *watched, QEvent *event)

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class QWindow;
@@ -26,6 +27,16 @@ public:
 
     // The hands moved: shows the face again over `pixels` (the backing store's), at once.
     void showHands(const std::vector<PixelBounds> &pixels);
+    // Where showHandsAt() can send them past Qt, for as long as the window's thread handles no
+    // event; none where they go through Qt (see BackingStoreWriter).
+    std::optional<DirectTarget> directTarget();
+    // Shows the face again over `pixels` there. On any thread, while the window's thread leaves
+    // the face, the window and its store alone.
+    void showHandsAt(const DirectTarget &target, const std::vector<PixelBounds> &pixels)
+    {
+        if (!pixels.empty())
+            m_writer.writeDirect(target, pixels);
+    }
 
 signals:
     // The right button was released over the overlay, at this global position.
@@ -41,6 +52,8 @@ protected:
 private:
     // The face changed under `pictureArea` (picture pixels): show it there, hands kept on top.
     void refreshFace(const QRect &pictureArea);
+    // Watches the exposures of the window the writer sends to.
+    void watch(QWindow *handle);
 
     ClockFace &m_face;
     BackingStoreWriter m_writer;

@@ -6,7 +6,7 @@
 #include "clock/drawing/devicepixels.h"
 #include "clock/picturelayer.h"
 #include "clock/handslayer.h"
-#include "clock/hiddenticker.h"
+#include "clock/tickthread.h"
 #include "clock/menu/contextmenu.h"
 #include "clock/menu/menufocus.h"
 #include "clock/widthrule/widthrule.h"
@@ -82,9 +82,9 @@ TFmontre1::TFmontre1(Clock clock, const orvanta::WeekdayNames &weekdays)
     : m_clock(std::move(clock))
     , m_localClock(m_clock ? nullptr : new orvanta::LocalClock(this))
     , m_date(std::make_unique<orvanta::DateWindows>(weekdays))
-    , m_hiddenTicker(std::make_unique<orvanta::HiddenTicker>(
+    , m_ticker(std::make_unique<orvanta::TickThread>(
           m_localClock, [this] { return orvanta::LocalReading::of(m_clock()); },
-          [this](const orvanta::LocalReading &now) { tick(now); }))
+          [this](const orvanta::LocalReading &now) { tickTaken(now); }))
 {
     Fmontre1 = this;
     ConstructionGuard guard;
@@ -161,8 +161,8 @@ TFmontre1::TFmontre1(Clock clock, const orvanta::WeekdayNames &weekdays)
 
 TFmontre1::~TFmontre1()
 {
-    // Before anything the hidden ticks read goes.
-    m_hiddenTicker->stop();
+    // Before anything the ticks off the event loop read goes.
+    m_ticker->stop();
     // The two layers show the face, which goes with the window's members, before Qt deletes the
     // window's children: they go first.
     delete image1;
@@ -339,14 +339,20 @@ orvanta::LocalReading TFmontre1::readClock() const
 
 void TFmontre1::Timer1Timer()
 {
-    // A tick of the event loop while the hidden ticks run reads the clock in their stead.
-    stopHiddenTicks();
+    // A tick of the event loop while the thread ticks reads the clock in its stead.
+    stopOffLoopTicks();
     const orvanta::LocalReading now = readClock();
     aimNextTick(now.msec);
     tick(now);
     // Before its first show the window has no native window, and is about to be shown.
-    if (windowHandle() && !windowHandle()->isExposed())
-        startHiddenTicks();
+    if (windowHandle())
+        moveTicksOffLoop();
+}
+
+void TFmontre1::tickTaken(const orvanta::LocalReading &now)
+{
+    tick(now);
+    moveTicksOffLoop();
 }
 
 void TFmontre1::tick(const orvanta::LocalReading &now)
@@ -372,28 +378,73 @@ void TFmontre1::tick(const orvanta::LocalReading &now)
         m_toldDate = now.date;
         m_toldHour = now.hour;
         m_toldMinute = now.minute;
-        m_hiddenTicker->told(orvanta::minuteOf(now));
+        m_ticker->told(orvanta::minuteOf(now));
         emit minuteChanged(m_minuteTold);
     }
 }
 
-void TFmontre1::startHiddenTicks()
+void TFmontre1::moveTicksOffLoop()
 {
+    using Mode = orvanta::TickThread::Mode;
+    QWindow *handle = windowHandle();
     const orvanta::LocalReading told{m_toldDate, m_toldHour, m_toldMinute};
-    if (!m_hiddenTicker->start(orvanta::minuteOf(told)))
+    if (!handle) {
+        // The native window is gone (the widget is being made anew): `Timer1` ticks until it is
+        // back.
+        if (stopOffLoopTicks())
+            aimNextTick(readClock().msec);
+        return;
+    }
+    if (!handle->isExposed()) {
+        if (!m_ticker->start(orvanta::minuteOf(told), Mode::Hidden))
+            return;
+        Timer1->stop();
+        // Exposed again, restored or back on the current desktop; a show or a restore of the
+        // widget ends them too (see event and changeEvent), for a native window made anew.
+        if (m_hiddenWindow != handle) {
+            if (m_hiddenWindow)
+                m_hiddenWindow->removeEventFilter(this);
+            m_hiddenWindow = handle;
+            m_hiddenWindow->installEventFilter(this);
+        }
+        return;
+    }
+    // Shown, the ticks leave the event loop only where the thread can draw the hands itself, past
+    // Qt; elsewhere `Timer1` ticks, as the drawing must then go through Qt's paint cycle.
+    const std::optional<orvanta::DirectTarget> target =
+        m_face->hands() ? image1->directTarget() : std::nullopt;
+    if (!target) {
+        if (stopOffLoopTicks())
+            aimNextTick(readClock().msec);
+        return;
+    }
+    if (!m_ticker->start(orvanta::minuteOf(told), Mode::Shown))
         return;
     Timer1->stop();
-    // Exposed again, restored or back on the current desktop; a show or a restore of the widget
-    // ends them too (see event and changeEvent), for a native window made anew.
-    m_hiddenWindow = windowHandle();
-    m_hiddenWindow->installEventFilter(this);
+    m_ticker->lend([this, target = *target](const orvanta::LocalReading &now) {
+        return drawOffLoop(now, target);
+    });
 }
 
-bool TFmontre1::stopHiddenTicks()
+[[gnu::hot]] bool TFmontre1::drawOffLoop(const orvanta::LocalReading &now,
+                                         const orvanta::DirectTarget &target)
 {
-    if (!m_hiddenTicker->isRunning())
+    const orvanta::ClockAngles angles =
+        orvanta::ComputeClockAngles(now.hour, now.minute, now.second);
+    // The date is written on the window's thread.
+    if (m_date->isDue(now.date, angles.HourAngle))
         return false;
-    m_hiddenTicker->stop();
+    image1->showHandsAt(target, m_face->moveHands(orvanta::BuildHandSegments(Geometry, angles)));
+    qCDebug(lcTick).noquote() << "hands" << m_face->pixelSize().width()
+                              << m_face->pixelSize().height() << "off the event loop";
+    return true;
+}
+
+bool TFmontre1::stopOffLoopTicks()
+{
+    if (!m_ticker->isRunning())
+        return false;
+    m_ticker->stop();
     if (m_hiddenWindow)
         m_hiddenWindow->removeEventFilter(this);
     m_hiddenWindow = nullptr;
@@ -402,8 +453,13 @@ bool TFmontre1::stopHiddenTicks()
 
 void TFmontre1::resumeShownTicks()
 {
-    if (stopHiddenTicks())
-        aimNextTick(readClock().msec);
+    // The thread's next reading comes to this thread, whose tick draws the hands and lends the
+    // thread the drawing again.
+    if (m_ticker->isRunning() && m_ticker->mode() == orvanta::TickThread::Mode::Hidden)
+        m_ticker->setMode(orvanta::TickThread::Mode::Shown);
+    if (m_hiddenWindow)
+        m_hiddenWindow->removeEventFilter(this);
+    m_hiddenWindow = nullptr;
 }
 
 bool TFmontre1::eventFilter(QObject *watched, QEvent *event)

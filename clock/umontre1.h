@@ -23,7 +23,8 @@ class QWindow;
 
 namespace orvanta {
 class ClockFace;
-class HiddenTicker;
+struct DirectTarget;
+class TickThread;
 class MenuFocus;
 class DateWindows;
 class PictureLayer;
@@ -41,8 +42,8 @@ public:
     using Clock = std::function<QDateTime()>;
 
     // Throws EOutOfResources when no timer can be had; nothing is shown then. Without a clock the
-    // window reads the local wall clock (orvanta::LocalClock). While the window is not shown, its
-    // ticks read the clock on a thread of their own (orvanta::HiddenTicker), never two at once.
+    // window reads the local wall clock (orvanta::LocalClock). After the first tick, its ticks
+    // read the clock on a thread of their own (orvanta::TickThread), never two at once.
     explicit TFmontre1(Clock clock = {},
                        const orvanta::WeekdayNames &weekdays = orvanta::weekdayAbbreviations());
     ~TFmontre1() override;
@@ -104,14 +105,21 @@ private:
     // What a tick does with a reading: the date, the hands (none where the window is not shown)
     // and the minute told.
     void tick(const orvanta::LocalReading &now);
-    // The window is not shown on the server: `Timer1` stops and the ticks go on off the event
-    // loop, until the window is shown again. Where no thread can be had, `Timer1` goes on.
-    void startHiddenTicks();
-    // Ends the hidden ticks, if they run; whether they did. The window's thread may read the clock
-    // again then.
-    bool stopHiddenTicks();
-    // Shown again: `Timer1` runs again, aimed at the next second, its first tick drawing the
-    // hands.
+    // A reading the ticks off the event loop handed to this thread: another minute, or a second
+    // the thread did not draw.
+    void tickTaken(const orvanta::LocalReading &now);
+    // After a tick on this thread: `Timer1` stops and the next ticks come from a thread of their
+    // own, which draws the hands itself while the window is shown and this thread sleeps, and
+    // only reads the time while it is not shown. Where no thread can be had, or the hands cannot
+    // be drawn past Qt on a shown window, `Timer1` goes on.
+    void moveTicksOffLoop();
+    // On the ticks' thread, while lent the drawing: the hands of `now` sent to `target`; false,
+    // with nothing drawn, when the date is to be written.
+    bool drawOffLoop(const orvanta::LocalReading &now, const orvanta::DirectTarget &target);
+    // Ends the ticks off the event loop, if they run; whether they did. The window's thread may
+    // read the clock again then.
+    bool stopOffLoopTicks();
+    // Shown again: the next reading comes to this thread, its tick drawing the hands.
     void resumeShownTicks();
     // The hands at these angles, handed to the face.
     void moveHands(const orvanta::ClockAngles &angles);
@@ -145,10 +153,10 @@ private:
     QDate m_toldDate;
     int m_toldHour = -1;
     int m_toldMinute = -1;
-    // The ticks of the window while it is not shown, and the native window whose exposure ends
-    // them. Last, so that the thread is stopped before anything it reads goes.
+    // The ticks off the event loop, and the native window whose exposure ends their hidden
+    // mode. Last, so that the thread is stopped before anything it reads goes.
     QPointer<QWindow> m_hiddenWindow;
-    std::unique_ptr<orvanta::HiddenTicker> m_hiddenTicker;
+    std::unique_ptr<orvanta::TickThread> m_ticker;
 };
 
 // The clock window, set as soon as its construction starts and cleared if it fails.

@@ -44,9 +44,14 @@ void DateWindows::loadFontSystem()
             m_weekdays[day] = systemtext::layOut(m_names[day], font);
 }
 
+bool DateWindows::isDue(const QDate &date, const Real48 &hourAngle) const
+{
+    return date != m_dateWritten || DateRedrawNeeded(m_lastHourAngle, hourAngle);
+}
+
 std::optional<DateWrite> DateWindows::due(const QDate &date, const Real48 &hourAngle)
 {
-    if (!DateRedrawNeeded(m_lastHourAngle, hourAngle) && date == m_dateWritten)
+    if (!isDue(date, hourAngle))
         return std::nullopt;
     loadFontSystem();
     // Qt numbers the days from Monday = 1 to Sunday = 7; the names start on Sunday.

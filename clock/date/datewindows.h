@@ -68,6 +68,8 @@ public:
     // written on the first tick and whenever the minute has changed, or the date itself (a clock
     // set by whole days keeps its hour angle).
     std::optional<DateWrite> due(const QDate &date, const Real48 &hourAngle);
+    // Whether due() would have something to write, without laying anything out.
+    bool isDue(const QDate &date, const Real48 &hourAngle) const;
     void written(const DateWrite &write);
 
     // The weekday name the date window shows for `date`.

@@ -101,7 +101,7 @@ void LocalClock::zoneChanged()
     m_zoneChanged.store(true, std::memory_order_release);
 }
 
-// Hot: read once a second, by the hidden ticks too, whose code it joins (HiddenTicker::sleep).
+// Hot: read once a second, by the ticks' own thread too, whose code it joins (TickThread::sleep).
 [[gnu::hot]] LocalReading LocalClock::now() const
 {
     timespec wall{};

@@ -31,7 +31,7 @@ struct LocalReading
 // with. Where that does not hold (an offset of odd seconds, a zone that counts leap seconds) it
 // is asked at every reading.
 //
-// now() and at() are for one thread at a time: the window's, or its hidden ticker's while the
+// now() and at() are for one thread at a time: the window's, or its ticks' thread while the
 // window's reads nothing. The zone's watch, on the thread the clock lives in, may come meanwhile.
 class LocalClock : public QObject
 {

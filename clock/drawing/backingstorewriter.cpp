@@ -67,72 +67,94 @@ BackingStoreWriter::~BackingStoreWriter()
         xcb_free_gc(static_cast<xcb_connection_t *>(m_connection), m_gc);
 }
 
+bool BackingStoreWriter::passesQt(qreal ratio)
+{
+    if (!m_checked) {
+        m_connection = takesImagePixels();
+        m_checked = true;
+    }
+    return m_connection && ratio == 1.0;
+}
+
 bool BackingStoreWriter::write(QWindow *window, QBackingStore *store, const QPoint &offset,
                                const QSize &size, const std::vector<PixelBounds> &rects)
 {
     if (!window || !window->isExposed() || !store)
         return false;
     const qreal ratio = window->devicePixelRatio();
-    const QPoint origin = offset * ratio;
-    if (!m_checked) {
-        m_connection = takesImagePixels();
-        m_checked = true;
-    }
-    const FaceRenderer &renderer = m_face.renderer();
-    const HandSegments *hands = m_face.hands();
-    if (m_connection && ratio == 1.0) {
-        // Between paints the store's device is its image (no scaled copy of it at this scale).
-        QPaintDevice *device = store->paintDevice();
-        if (!device || device->devType() != QInternal::Image)
-            return false;
-        // Qt keeps an opaque window's pixels in a premultiplied image, all of them opaque; a
-        // window with an alpha channel has a visual of depth 32, which this does not send.
-        auto *image = static_cast<QImage *>(device);
-        const QImage::Format format = image->format();
-        if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
-            || window->format().hasAlpha() || origin.x() < 0 || origin.y() < 0
-            || image->width() < origin.x() + size.width()
-            || image->height() < origin.y() + size.height())
-            return false;
-        const qsizetype stride = image->bytesPerLine();
-        uchar *const face = image->bits() + origin.y() * stride + origin.x() * qsizetype(4);
-        renderer.prepare(size);
-        for (const PixelBounds &r : rects)
-            renderer.renderArea(face, stride, r, hands);
-        return sendDirect(window, origin, face, stride, rects);
+    if (passesQt(ratio)) {
+        const std::optional<DirectTarget> target = directTarget(window, store, offset, size);
+        if (target)
+            writeDirect(*target, rects);
+        return bool(target);
     }
 
     // Elsewhere through Qt: the store takes and sends areas in the widgets' pixels.
+    const QPoint origin = offset * ratio;
     QRegion region;
     for (const PixelBounds &r : rects)
         region += QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
     const QRegion inWindow = widgetCover(region, ratio).translated(offset);
     store->beginPaint(inWindow);
     QPaintDevice *device = store->paintDevice();
-    const bool painted =
-        device && device->devType() == QInternal::Image
-        && renderer.renderInto(*static_cast<QImage *>(device), origin, size, region, hands);
+    const bool painted = device && device->devType() == QInternal::Image
+                         && m_face.renderer().renderInto(*static_cast<QImage *>(device), origin,
+                                                         size, region, m_face.hands());
     store->endPaint();
     if (painted)
         store->flush(inWindow, window);
     return painted;
 }
 
-bool BackingStoreWriter::sendDirect(QWindow *window, const QPoint &origin, const uchar *face,
-                                    qsizetype stride, const std::vector<PixelBounds> &rects)
+std::optional<DirectTarget> BackingStoreWriter::directTarget(QWindow *window, QBackingStore *store,
+                                                             const QPoint &offset,
+                                                             const QSize &size)
 {
+    if (!window || !window->isExposed() || !store || !passesQt(window->devicePixelRatio()))
+        return std::nullopt;
+    // Between paints the store's device is its image (no scaled copy of it at this scale).
+    QPaintDevice *device = store->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return std::nullopt;
+    // Qt keeps an opaque window's pixels in a premultiplied image, all of them opaque; a window
+    // with an alpha channel has a visual of depth 32, which this does not send.
+    auto *image = static_cast<QImage *>(device);
+    const QImage::Format format = image->format();
+    if ((format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied)
+        || window->format().hasAlpha() || offset.x() < 0 || offset.y() < 0
+        || image->width() < offset.x() + size.width()
+        || image->height() < offset.y() + size.height())
+        return std::nullopt;
+    DirectTarget target;
+    target.stride = image->bytesPerLine();
+    target.face = image->bits() + offset.y() * target.stride + offset.x() * qsizetype(4);
+    target.origin = offset;
+    target.window = quint32(window->winId());
+    m_face.renderer().prepare(size);
     auto *c = static_cast<xcb_connection_t *>(m_connection);
-    const auto target = xcb_window_t(window->winId());
-    if (m_gcWindow != target) {
+    if (m_gcWindow != target.window) {
         // A new native window (the stay-on-top switch makes one): a context of its own.
         if (m_gc)
             xcb_free_gc(c, m_gc);
         m_gc = xcb_generate_id(c);
         const quint32 noExposures = 0;
-        xcb_create_gc(c, m_gc, target, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-        m_gcWindow = target;
+        xcb_create_gc(c, m_gc, target.window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+        m_gcWindow = target.window;
         m_maxRequestBytes = xcb_get_maximum_request_length(c) * 4;
     }
+    // Whatever goes there from now on does not reach Qt's copy of the store on the server.
+    m_passedQt = true;
+    return target;
+}
+
+[[gnu::hot]] void BackingStoreWriter::writeDirect(const DirectTarget &target,
+                                                  const std::vector<PixelBounds> &rects)
+{
+    const FaceRenderer &renderer = m_face.renderer();
+    const HandSegments *hands = m_face.hands();
+    for (const PixelBounds &r : rects)
+        renderer.renderArea(target.face, target.stride, r, hands);
+    auto *c = static_cast<xcb_connection_t *>(m_connection);
     for (const PixelBounds &r : rects) {
         const int width = r.right - r.left + 1;
         const qsizetype rowBytes = qsizetype(width) * 4;
@@ -146,15 +168,14 @@ bool BackingStoreWriter::sendDirect(QWindow *window, const QPoint &origin, const
                 m_scratch.resize(words);
             auto *out = reinterpret_cast<uchar *>(m_scratch.data());
             for (int y = 0; y < rows; ++y)
-                std::memcpy(out + y * rowBytes, face + (top + y) * stride + r.left * 4, rowBytes);
-            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, target, m_gc, quint16(width), quint16(rows),
-                          qint16(origin.x() + r.left), qint16(origin.y() + top), 0, 24,
-                          quint32(rowBytes * rows), out);
+                std::memcpy(out + y * rowBytes, target.face + (top + y) * target.stride + r.left * 4,
+                            rowBytes);
+            xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, target.window, m_gc, quint16(width),
+                          quint16(rows), qint16(target.origin.x() + r.left),
+                          qint16(target.origin.y() + top), 0, 24, quint32(rowBytes * rows), out);
         }
     }
     xcb_flush(c);
-    m_passedQt = true;
-    return true;
 }
 
 } // namespace orvanta

@@ -2,18 +2,32 @@
 
 #include "clock/dial/handraster.h"
 
+#include <QPoint>
 #include <QtGlobal>
 
+#include <optional>
 #include <vector>
 
 class QBackingStore;
-class QPoint;
 class QSize;
 class QWindow;
 
 namespace orvanta {
 
 class ClockFace;
+
+// Where a tick's pixels go when they pass Qt: the face in the backing store's image and the window
+// on the X server. Taken on the window's thread; valid until that thread next handles an event,
+// which may resize the store or make the window anew.
+struct DirectTarget
+{
+    // The face's top-left pixel in the store's image, and the image's bytes per line.
+    uchar *face = nullptr;
+    qsizetype stride = 0;
+    // That pixel in the window, in its device pixels.
+    QPoint origin;
+    quint32 window = 0;
+};
 
 // Draws part of the face, hands included, straight into a window's backing store and sends those
 // pixels to the window system at once, outside any paint event.
@@ -39,6 +53,15 @@ public:
     bool write(QWindow *window, QBackingStore *store, const QPoint &offset, const QSize &size,
                const std::vector<PixelBounds> &rects);
 
+    // Where write() would send the pixels past Qt, for writeDirect(); none where they cannot go
+    // that way (another platform, scale or pixel format, a window not on screen or of another
+    // size). Readies the face for `size`.
+    std::optional<DirectTarget> directTarget(QWindow *window, QBackingStore *store,
+                                             const QPoint &offset, const QSize &size);
+    // Draws `rects` of the face there and sends them. Called on any thread, while nothing else
+    // touches the face, the writer, the store or the window.
+    void writeDirect(const DirectTarget &target, const std::vector<PixelBounds> &rects);
+
     // Whether pixels went to the window past Qt since the window was last exposed: Qt keeps a
     // copy of the store on the server, which those did not reach, and shows it when the window is
     // exposed again unless told that the whole store is to be sent anew.
@@ -46,8 +69,8 @@ public:
     void caughtUp() { m_passedQt = false; }
 
 private:
-    bool sendDirect(QWindow *window, const QPoint &origin, const uchar *face, qsizetype stride,
-                    const std::vector<PixelBounds> &rects);
+    // Whether pixels at this scale go past Qt, on this server.
+    bool passesQt(qreal ratio);
 
     const ClockFace &m_face;
     // One rectangle's pixels on their way to the server.

@@ -90,17 +90,23 @@ struct FixedClock
     }
 };
 
-// The threads of this process named as the window's hidden ticks name theirs.
-int hiddenTickThreads()
+// The threads of this process named as the window's ticks off the event loop name theirs, in
+// either mode.
+int tickThreads(const QByteArray &name)
 {
     int count = 0;
     for (const QFileInfo &task :
          QDir("/proc/self/task").entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(task.filePath() + "/comm");
-        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "hidden tick")
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
             ++count;
     }
     return count;
+}
+
+int hiddenTickThreads()
+{
+    return tickThreads("hidden tick");
 }
 
 const WeekdayNames kNames{"dim.", "lun.", "mar.", "mer.", "jeu.", "ven.", "sam."};
@@ -426,14 +432,17 @@ void TestWindow::shownAgainTheTimerTicksAndTheThreadEnds()
     QVERIFY(showThenHide(window, clock));
     clock.set("2026-03-14T10:12:07");
     window.show();
-    // Over as the window shows: the timer runs again, and the thread is gone.
-    QVERIFY(window.Timer1->isActive());
-    QTRY_COMPARE(hiddenTickThreads(), 0);
-    const int readsOffTestThread = clock.readsOffTestThread();
-    // The first tick draws the hands of the present time.
+    QCOMPARE(hiddenTickThreads(), 0);
+    // The thread's next reading comes to the event loop, whose tick draws the hands of the
+    // present time.
     QTRY_VERIFY(window.face().hands());
     QVERIFY(*window.face().hands()
             == BuildHandSegments(window.Geometry, ComputeClockAngles(10, 12, 7)));
+    // Offscreen the hands cannot be drawn past Qt, so not off the event loop either: the timer
+    // runs again, and the thread is gone.
+    QTRY_VERIFY(window.Timer1->isActive());
+    QCOMPARE(tickThreads("shown tick") + hiddenTickThreads(), 0);
+    const int readsOffTestThread = clock.readsOffTestThread();
     // Two ticks of the timer later, nothing else has read the clock.
     const int readsOnTestThread = clock.readsOnTestThread();
     QTRY_VERIFY(clock.readsOnTestThread() >= readsOnTestThread + 2);

@@ -1,7 +1,8 @@
-#include "clock/hiddenticker.h"
+#include "clock/tickthread.h"
 
 #include "shell/failureguard.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 
 #include <cerrno>
@@ -62,23 +63,46 @@ void handOnFailure(QObject *context, std::exception_ptr failure) noexcept
 
 } // namespace
 
-HiddenTicker::HiddenTicker(const LocalClock *clock, Read read, MinuteReached minuteReached)
+// Installed on the application while the thread draws: the first event the window's thread
+// handles, whatever it is for, takes the loan back before it is delivered.
+class TickThread::TakeBackFilter : public QObject
+{
+public:
+    explicit TakeBackFilter(TickThread &ticker)
+        : m_ticker(ticker)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *) override
+    {
+        m_ticker.takeBack();
+        return false;
+    }
+
+private:
+    TickThread &m_ticker;
+};
+
+TickThread::TickThread(const LocalClock *clock, Read read, Take take)
     : m_clock(clock)
     , m_read(std::move(read))
-    , m_minuteReached(std::move(minuteReached))
+    , m_take(std::move(take))
 {
 }
 
-HiddenTicker::~HiddenTicker()
+TickThread::~TickThread()
 {
     stop();
 }
 
-bool HiddenTicker::start(qint64 toldMinute)
+bool TickThread::start(qint64 toldMinute, Mode mode)
 {
-    if (isRunning())
-        return true;
     told(toldMinute);
+    if (isRunning()) {
+        setMode(mode);
+        return true;
+    }
     const quint64 run = ++m_run;
     m_stop.store(0, std::memory_order_relaxed);
     // Made with every signal blocked, which it keeps: the termination signals go to the window's
@@ -93,11 +117,55 @@ bool HiddenTicker::start(qint64 toldMinute)
         started = false;
     }
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (started)
+        setMode(mode);
     return started;
 }
 
-void HiddenTicker::stop()
+void TickThread::setMode(Mode mode)
 {
+    if (mode == Mode::Hidden)
+        takeBack();
+    m_handEvery.store(mode == Mode::Shown, std::memory_order_relaxed);
+    m_mode = mode;
+#if defined(__linux__)
+    // Named for what it does, for whoever looks at the process's threads.
+    if (isRunning())
+        pthread_setname_np(m_thread.native_handle(),
+                           mode == Mode::Hidden ? "hidden tick" : "shown tick");
+#endif
+}
+
+void TickThread::lend(Draw draw)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!isRunning() || m_mode != Mode::Shown || !draw || !app)
+        return;
+    if (!m_takeBackFilter)
+        m_takeBackFilter = std::make_unique<TakeBackFilter>(*this);
+    if (!isLent())
+        app->installEventFilter(m_takeBackFilter.get());
+    const std::lock_guard lock(m_drawLock);
+    m_draw = std::move(draw);
+    m_lent.store(true, std::memory_order_release);
+}
+
+void TickThread::takeBack()
+{
+    if (!isLent())
+        return;
+    {
+        const std::lock_guard lock(m_drawLock);
+        m_lent.store(false, std::memory_order_relaxed);
+        m_draw = nullptr;
+    }
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->removeEventFilter(m_takeBackFilter.get());
+}
+
+void TickThread::stop()
+{
+    takeBack();
     if (!m_thread.joinable())
         return;
 #if defined(__linux__)
@@ -116,7 +184,7 @@ void HiddenTicker::stop()
 // What runs each second is marked hot, which gathers it with the local clock's reading in a few
 // lines of code of one page: after a second asleep, every page more costs a miss of the TLB.
 #if defined(__linux__)
-[[gnu::hot]] bool HiddenTicker::sleep()
+[[gnu::hot]] bool TickThread::sleep()
 {
     const timespec until = nextReading();
     // Woken early for no reason, it sleeps on to the same time.
@@ -130,7 +198,7 @@ void HiddenTicker::stop()
     return false;
 }
 #else
-bool HiddenTicker::sleep()
+bool TickThread::sleep()
 {
     const timespec until = nextReading();
     timespec steady{};
@@ -145,29 +213,40 @@ bool HiddenTicker::sleep()
 }
 #endif
 
-[[gnu::hot]] void HiddenTicker::loop(quint64 run)
+[[gnu::hot]] void TickThread::loop(quint64 run)
 {
-#if defined(__linux__)
-    pthread_setname_np(pthread_self(), "hidden tick");
-#endif
     while (sleep()) {
         try {
             const LocalReading reading = m_clock ? m_clock->now() : m_read();
-            if (minuteOf(reading) != m_told.load(std::memory_order_relaxed)) {
-                QMetaObject::invokeMethod(
-                    &m_context, [this, run, reading] { take(run, reading); }, Qt::QueuedConnection);
-            }
+            if (minuteOf(reading) == m_told.load(std::memory_order_relaxed)
+                && (drew(reading) || !m_handEvery.load(std::memory_order_relaxed)))
+                continue;
+            handOn(run, reading);
         } catch (...) {
             handOnFailure(&m_context, std::current_exception());
         }
     }
 }
 
-void HiddenTicker::take(quint64 run, const LocalReading &reading)
+[[gnu::hot]] bool TickThread::drew(const LocalReading &reading)
+{
+    if (!m_lent.load(std::memory_order_acquire))
+        return false;
+    const std::lock_guard lock(m_drawLock);
+    return m_lent.load(std::memory_order_relaxed) && m_draw(reading);
+}
+
+void TickThread::handOn(quint64 run, const LocalReading &reading)
+{
+    QMetaObject::invokeMethod(
+        &m_context, [this, run, reading] { take(run, reading); }, Qt::QueuedConnection);
+}
+
+void TickThread::take(quint64 run, const LocalReading &reading)
 {
     if (run != m_run || !isRunning())
         return;
-    guarded([&] { m_minuteReached(reading); });
+    guarded([&] { m_take(reading); });
 }
 
 } // namespace orvanta
