@@ -6,20 +6,16 @@
 #include <QMetaObject>
 
 #include <cerrno>
-#include <chrono>
 #include <ctime>
 #include <exception>
 #include <system_error>
 #include <utility>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-
-#if defined(__linux__)
-#include <linux/futex.h>
-#include <sys/syscall.h>
 #include <unistd.h>
-#endif
 
 namespace orvanta {
 
@@ -29,27 +25,19 @@ constexpr long kNanosecondsPerSecond = 1'000'000'000;
 // As the window's timer is aimed: never at the end of the second before.
 constexpr long kDelayAfterSecondNs = 5'000'000;
 
-// When the next reading is due, on the monotonic clock: a wall clock set back or forth while the
-// thread sleeps delays the reading by a second at most, as it would the window's timer.
-timespec nextReading()
+// Milliseconds until the next reading is due, rounded up: a wall clock set back or forth while
+// the thread sleeps delays the reading by a second at most, as it would the window's timer.
+int msUntilNextReading()
 {
     timespec wall{};
-    timespec steady{};
     clock_gettime(CLOCK_REALTIME, &wall);
-    clock_gettime(CLOCK_MONOTONIC, &steady);
-    steady.tv_nsec += kNanosecondsPerSecond - wall.tv_nsec + kDelayAfterSecondNs;
-    while (steady.tv_nsec >= kNanosecondsPerSecond) {
-        steady.tv_nsec -= kNanosecondsPerSecond;
-        ++steady.tv_sec;
-    }
-    return steady;
+    return int((kNanosecondsPerSecond - wall.tv_nsec + kDelayAfterSecondNs + 999'999) / 1'000'000);
 }
 
-#if defined(__linux__)
-// The futex word is the atomic's one 32-bit integer.
-static_assert(sizeof(std::atomic<std::uint32_t>) == sizeof(std::uint32_t)
-              && std::atomic<std::uint32_t>::is_always_lock_free);
-#endif
+bool setFlags(int fd)
+{
+    return fcntl(fd, F_SETFD, FD_CLOEXEC) == 0 && fcntl(fd, F_SETFL, O_NONBLOCK) == 0;
+}
 
 void handOnFailure(QObject *context, std::exception_ptr failure) noexcept
 {
@@ -94,6 +82,9 @@ TickThread::TickThread(const LocalClock *clock, Read read, Take take)
 TickThread::~TickThread()
 {
     stop();
+    for (int fd : m_wake)
+        if (fd >= 0)
+            close(fd);
 }
 
 bool TickThread::start(qint64 toldMinute, Mode mode)
@@ -102,6 +93,18 @@ bool TickThread::start(qint64 toldMinute, Mode mode)
     if (isRunning()) {
         setMode(mode);
         return true;
+    }
+    if (m_wake[0] < 0) {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        m_wake = {fds[0], fds[1]};
+        if (!setFlags(fds[0]) || !setFlags(fds[1]))
+            return false;
+    }
+    // A stop of the run before left its byte.
+    char drained[8];
+    while (read(m_wake[0], drained, sizeof drained) > 0) {
     }
     const quint64 run = ++m_run;
     m_stop.store(0, std::memory_order_relaxed);
@@ -168,50 +171,27 @@ void TickThread::stop()
     takeBack();
     if (!m_thread.joinable())
         return;
-#if defined(__linux__)
     m_stop.store(1, std::memory_order_release);
-    syscall(SYS_futex, &m_stop, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
-#else
-    {
-        const std::lock_guard lock(m_sleepLock);
-        m_stop.store(1, std::memory_order_release);
-    }
-    m_wake.notify_one();
-#endif
+    const char wake = 1;
+    // The pipe, never full, takes it; a thread that misses it sleeps a second at most.
+    (void)!write(m_wake[1], &wake, 1);
     m_thread.join();
 }
 
 // What runs each second is marked hot, which gathers it with the local clock's reading in a few
 // lines of code of one page: after a second asleep, every page more costs a miss of the TLB.
-#if defined(__linux__)
+// Sleeps in poll(), which a stop's byte on the pipe ends at once. libfaketime, which the tests
+// speed the wall clock up with, scales poll's timeout; it cannot scale a futex's.
 [[gnu::hot]] bool TickThread::sleep()
 {
-    const timespec until = nextReading();
-    // Woken early for no reason, it sleeps on to the same time.
-    while (m_stop.load(std::memory_order_acquire) == 0) {
-        if (syscall(SYS_futex, &m_stop, FUTEX_WAIT_BITSET_PRIVATE, 0, &until, nullptr,
-                    FUTEX_BITSET_MATCH_ANY)
-                != 0
-            && errno == ETIMEDOUT)
-            return m_stop.load(std::memory_order_acquire) == 0;
-    }
-    return false;
+    pollfd wake{m_wake[0], POLLIN, 0};
+    int ready;
+    do
+        ready = poll(&wake, 1, msUntilNextReading());
+    while (ready < 0 && errno == EINTR);
+    // A poll that fails reads all the same: the ticks go on, a second apart at most.
+    return ready <= 0 && m_stop.load(std::memory_order_acquire) == 0;
 }
-#else
-bool TickThread::sleep()
-{
-    const timespec until = nextReading();
-    timespec steady{};
-    clock_gettime(CLOCK_MONOTONIC, &steady);
-    const auto due =
-        std::chrono::steady_clock::now()
-        + std::chrono::nanoseconds((until.tv_sec - steady.tv_sec) * kNanosecondsPerSecond
-                                   + until.tv_nsec - steady.tv_nsec);
-    std::unique_lock lock(m_sleepLock);
-    return !m_wake.wait_until(lock, due,
-                              [this] { return m_stop.load(std::memory_order_acquire) != 0; });
-}
-#endif
 
 [[gnu::hot]] void TickThread::loop(quint64 run)
 {

@@ -11,9 +11,7 @@
 #include <mutex>
 #include <thread>
 
-#if !defined(__linux__)
-#include <condition_variable>
-#endif
+#include <array>
 
 namespace orvanta {
 
@@ -97,10 +95,9 @@ private:
     void take(quint64 run, const LocalReading &reading);
 
     // What the thread uses each second first, together.
-    // 0 while the thread is to go on, 1 once it is to stop. The thread sleeps on it (a futex): a
-    // stop wakes it at once. A condition variable's wait runs several times the code, in a thread
-    // that finds none of it cached after a second asleep; it serves where there is no futex.
+    // 0 while the thread is to go on, 1 once it is to stop; a byte on the pipe wakes it then.
     std::atomic<std::uint32_t> m_stop{0};
+    std::array<int, 2> m_wake{-1, -1};
     std::atomic<qint64> m_told{0};
     // Whether every reading is handed on when not drawn (Shown), or only another minute's.
     std::atomic<bool> m_handEvery{false};
@@ -121,10 +118,6 @@ private:
     quint64 m_run = 0;
     Mode m_mode = Mode::Hidden;
     std::thread m_thread;
-#if !defined(__linux__)
-    std::mutex m_sleepLock;
-    std::condition_variable m_wake;
-#endif
 };
 
 } // namespace orvanta

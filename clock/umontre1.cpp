@@ -436,7 +436,7 @@ void TFmontre1::moveTicksOffLoop()
         return false;
     image1->showHandsAt(target, m_face->moveHands(orvanta::BuildHandSegments(Geometry, angles)));
     qCDebug(lcTick).noquote() << "hands" << m_face->pixelSize().width()
-                              << m_face->pixelSize().height() << "off the event loop";
+                              << m_face->pixelSize().height();
     return true;
 }
 
