@@ -73,6 +73,13 @@ for place in "40 60" "$((cw - 170)) $((ch - 120))"; do
     sys_wait_gone "$menu" 2 || sys_fail "($px,$py): Escape did not close the menu"
 done
 
+# Shown at scale 1 on X, the ticks run on a thread of their own, which draws the hands itself.
+if sys_wait_tick_thread shown 3; then
+    sys_pass "shown: the ticks run on their own thread"
+else
+    sys_fail "shown: the ticks did not leave the event loop"
+fi
+
 # "Icone", the second item, chosen with the left button.
 read -r frame_before <<<"$(sys_outer "$clock")"
 read -r client_before <<<"$(sys_client "$clock")"
@@ -139,8 +146,9 @@ elif menu_open_choose "$px" "$py" 1 1 "Icone"; then
     menu_check_same restored "$client_before" "$(sys_client "$clock")" "client area (x y w h)"
     menu_check_ticking "$clock" restored
     if [[ $hidden_ticks == yes ]] && sys_hidden_ticks; then
-        sys_fail "restored: the ticks still run on their own thread"
+        sys_fail "restored: the ticks still run as while hidden"
     fi
+    sys_tick_thread shown || sys_fail "restored: the ticks do not run on their own thread, drawing"
 fi
 
 sys_alive "$SYS_CLOCK_PID" || sys_fail "the clock ended during the test"

@@ -604,18 +604,21 @@ sys_wm_state() { desk_print wm-state "$1"; }
 sys_net_state() { desk_print atoms "$1" _NET_WM_STATE; }
 sys_has_state() { desk atoms "$1" _NET_WM_STATE && [[ " $DESK_REPLY " == *" $2 "* ]]; }
 
-# sys_hidden_ticks: whether the clock's ticks run on their own thread, as they do while its window
-# is not shown on the server. sys_wait_hidden_ticks SECONDS: waits until they do (they leave the
-# event loop at the first tick after the window went).
-sys_hidden_ticks() { grep -qx 'hidden tick' /proc/"$SYS_CLOCK_PID"/task/*/comm 2>/dev/null; }
-sys_wait_hidden_ticks() {
+# sys_tick_thread MODE: whether the clock's ticks run on their own thread in MODE: "hidden" while
+# its window is not shown on the server, "shown" while the thread draws the hands itself (an X
+# server that takes the backing store's pixels, at scale 1). sys_wait_tick_thread MODE SECONDS:
+# waits until they do (they leave the event loop at the first tick after the change).
+sys_tick_thread() { grep -qx "$1 tick" /proc/"$SYS_CLOCK_PID"/task/*/comm 2>/dev/null; }
+sys_wait_tick_thread() {
     local end
-    end=$(sys_deadline "$1")
-    until sys_hidden_ticks; do
+    end=$(sys_deadline "$2")
+    until sys_tick_thread "$1"; do
         sys_before "$end" || return 1
         sleep 0.05
     done
 }
+sys_hidden_ticks() { sys_tick_thread hidden; }
+sys_wait_hidden_ticks() { sys_wait_tick_thread hidden "$1"; }
 
 # sys_settle ID [SECONDS] [height=H tolerance=N]: waits until the clock's width rule has looked
 # at the size its window has now and asks for nothing more (its verdicts in $SYS_TRACE);

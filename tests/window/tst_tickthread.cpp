@@ -56,6 +56,34 @@ struct SetClock
     return true;
 }
 
+// A drawing that counts its calls and always draws.
+TickThread::Draw countingDraw(std::atomic<int> &draws)
+{
+    return [&draws](const LocalReading &) {
+        ++draws;
+        return true;
+    };
+}
+
+// A ticker in its shown mode with the drawing lent, reading 10:10:30 where the window told
+// 10:10, what it drew and handed on counted.
+struct LentTicker
+{
+    SetClock clock;
+    std::atomic<int> draws = 0;
+    QList<LocalReading> taken;
+    TickThread ticker{nullptr, clock.function(), [this](const LocalReading &r) { taken << r; }};
+
+    [[nodiscard]] bool start()
+    {
+        clock.set(reading(14, 10, 10, 30));
+        if (!ticker.start(minuteOf(reading(14, 10, 10, 0)), TickThread::Mode::Shown))
+            return false;
+        ticker.lend(countingDraw(draws));
+        return ticker.isLent();
+    }
+};
+
 } // namespace
 
 class TestTickThread : public QObject
@@ -222,27 +250,19 @@ void TestTickThread::lentDrawsOnItsOwnThread()
 
 void TestTickThread::anEventTakesTheLoanBack()
 {
-    SetClock clock;
-    clock.set(reading(14, 10, 10, 30));
-    std::atomic<int> draws = 0;
-    QList<LocalReading> taken;
-    TickThread ticker(nullptr, clock.function(), [&](const LocalReading &r) { taken << r; });
-    QVERIFY(ticker.start(minuteOf(reading(14, 10, 10, 0)), TickThread::Mode::Shown));
-    ticker.lend([&](const LocalReading &) {
-        ++draws;
-        return true;
-    });
-    QVERIFY(readsAgain(clock, 1));
+    LentTicker lent;
+    QVERIFY(lent.start());
+    QVERIFY(readsAgain(lent.clock, 1));
 
     // Any event at all that this thread handles, here one for an object of the test's own.
     QObject someObject;
     QCoreApplication::postEvent(&someObject, new QEvent(QEvent::User));
     QCoreApplication::processEvents();
-    QVERIFY(!ticker.isLent());
-    const int drawnBefore = draws;
-    QTRY_VERIFY(!taken.isEmpty());
-    QCOMPARE(draws, drawnBefore);
-    QCOMPARE(taken.first().second, 30);
+    QVERIFY(!lent.ticker.isLent());
+    const int drawnBefore = lent.draws;
+    QTRY_VERIFY(!lent.taken.isEmpty());
+    QCOMPARE(lent.draws, drawnBefore);
+    QCOMPARE(lent.taken.first().second, 30);
 }
 
 void TestTickThread::takeBackWaitsForADrawingInProgress()
@@ -270,28 +290,17 @@ void TestTickThread::takeBackWaitsForADrawingInProgress()
 
 void TestTickThread::hiddenTakesTheLoanBack()
 {
-    SetClock clock;
-    clock.set(reading(14, 10, 10, 30));
-    std::atomic<int> draws = 0;
-    QList<LocalReading> taken;
-    TickThread ticker(nullptr, clock.function(), [&](const LocalReading &r) { taken << r; });
-    QVERIFY(ticker.start(minuteOf(reading(14, 10, 10, 0)), TickThread::Mode::Shown));
-    ticker.lend([&](const LocalReading &) {
-        ++draws;
-        return true;
-    });
-    ticker.setMode(TickThread::Mode::Hidden);
-    QVERIFY(!ticker.isLent());
+    LentTicker lent;
+    QVERIFY(lent.start());
+    lent.ticker.setMode(TickThread::Mode::Hidden);
+    QVERIFY(!lent.ticker.isLent());
     // Hidden, the same minute is neither drawn nor handed on; a lend is refused.
-    ticker.lend([&](const LocalReading &) {
-        ++draws;
-        return true;
-    });
-    QVERIFY(!ticker.isLent());
-    QVERIFY(readsAgain(clock, 2));
+    lent.ticker.lend(countingDraw(lent.draws));
+    QVERIFY(!lent.ticker.isLent());
+    QVERIFY(readsAgain(lent.clock, 2));
     QCoreApplication::processEvents();
-    QCOMPARE(draws, 0);
-    QVERIFY(taken.isEmpty());
+    QCOMPARE(lent.draws, 0);
+    QVERIFY(lent.taken.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestTickThread)
