@@ -98,9 +98,12 @@ bool TickThread::start(qint64 toldMinute, Mode mode)
         int fds[2];
         if (pipe(fds) != 0)
             return false;
-        m_wake = {fds[0], fds[1]};
-        if (!setFlags(fds[0]) || !setFlags(fds[1]))
+        if (!setFlags(fds[0]) || !setFlags(fds[1])) {
+            close(fds[0]);
+            close(fds[1]);
             return false;
+        }
+        m_wake = {fds[0], fds[1]};
     }
     // A stop of the run before left its byte.
     char drained[8];
@@ -180,16 +183,22 @@ void TickThread::stop()
 
 // What runs each second is marked hot, which gathers it with the local clock's reading in a few
 // lines of code of one page: after a second asleep, every page more costs a miss of the TLB.
-// Sleeps in poll(), which a stop's byte on the pipe ends at once. libfaketime, which the tests
-// speed the wall clock up with, scales poll's timeout; it cannot scale a futex's.
+//
+// It sleeps in poll(), which a stop's byte on the pipe ends at once: libfaketime, with which the
+// tests speed the wall clock up, scales poll's timeout, and could not scale a futex's.
 [[gnu::hot]] bool TickThread::sleep()
 {
     pollfd wake{m_wake[0], POLLIN, 0};
+    const int ms = msUntilNextReading();
     int ready;
     do
-        ready = poll(&wake, 1, msUntilNextReading());
+        ready = poll(&wake, 1, ms);
     while (ready < 0 && errno == EINTR);
-    // A poll that fails reads all the same: the ticks go on, a second apart at most.
+    if (ready < 0) {
+        // A poll the kernel had no memory for: the time is waited for all the same, and read.
+        const timespec wait{ms / 1000, (ms % 1000) * 1'000'000L};
+        nanosleep(&wait, nullptr);
+    }
     return ready <= 0 && m_stop.load(std::memory_order_acquire) == 0;
 }
 

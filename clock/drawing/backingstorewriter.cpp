@@ -168,8 +168,8 @@ std::optional<DirectTarget> BackingStoreWriter::directTarget(QWindow *window, QB
                 m_scratch.resize(words);
             auto *out = reinterpret_cast<uchar *>(m_scratch.data());
             for (int y = 0; y < rows; ++y)
-                std::memcpy(out + y * rowBytes, target.face + (top + y) * target.stride + r.left * 4,
-                            rowBytes);
+                std::memcpy(out + y * rowBytes,
+                            target.face + (top + y) * target.stride + r.left * 4, rowBytes);
             xcb_put_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, target.window, m_gc, quint16(width),
                           quint16(rows), qint16(target.origin.x() + r.left),
                           qint16(target.origin.y() + top), 0, 24, quint32(rowBytes * rows), out);

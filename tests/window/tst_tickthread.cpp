@@ -204,8 +204,7 @@ void TestTickThread::lentDrawsOnItsOwnThread_data()
     QTest::addColumn<bool>("handedOn");
     const LocalReading sameMinute = reading(14, 10, 10, 30);
     const LocalReading nextMinute = reading(14, 10, 11, 0);
-    QTest::newRow("lent, same minute: drawn there")
-        << sameMinute << true << true << true << false;
+    QTest::newRow("lent, same minute: drawn there") << sameMinute << true << true << true << false;
     QTest::newRow("lent, next minute: handed on") << nextMinute << true << true << false << true;
     QTest::newRow("lent, the drawing declines: handed on")
         << sameMinute << true << false << true << true;
