@@ -17,6 +17,10 @@
 #include <signal.h>
 #include <unistd.h>
 
+#if defined(__linux__)
+#include <sys/epoll.h>
+#endif
+
 namespace orvanta {
 
 namespace {
@@ -85,6 +89,8 @@ TickThread::~TickThread()
     for (int fd : m_wake)
         if (fd >= 0)
             close(fd);
+    if (m_epoll >= 0)
+        close(m_epoll);
 }
 
 bool TickThread::start(qint64 toldMinute, Mode mode)
@@ -105,6 +111,19 @@ bool TickThread::start(qint64 toldMinute, Mode mode)
         }
         m_wake = {fds[0], fds[1]};
     }
+#if defined(__linux__)
+    if (m_epoll < 0) {
+        m_epoll = epoll_create1(EPOLL_CLOEXEC);
+        epoll_event readable{};
+        readable.events = EPOLLIN;
+        if (m_epoll >= 0 && epoll_ctl(m_epoll, EPOLL_CTL_ADD, m_wake[0], &readable) != 0) {
+            close(m_epoll);
+            m_epoll = -1;
+        }
+        if (m_epoll < 0)
+            return false;
+    }
+#endif
     // A stop of the run before left its byte.
     char drained[8];
     while (read(m_wake[0], drained, sizeof drained) > 0) {
@@ -184,16 +203,25 @@ void TickThread::stop()
 // What runs each second is marked hot, which gathers it with the local clock's reading in a few
 // lines of code of one page: after a second asleep, every page more costs a miss of the TLB.
 //
-// It sleeps in poll(), which a stop's byte on the pipe ends at once: libfaketime, with which the
-// tests speed the wall clock up, scales poll's timeout, and could not scale a futex's.
+// It sleeps in epoll_wait() (poll() where there is no epoll), which a stop's byte on the pipe ends
+// at once: libfaketime, with which the tests speed the wall clock up, scales that timeout, and
+// could not scale a futex's.
 [[gnu::hot]] bool TickThread::sleep()
 {
-    pollfd wake{m_wake[0], POLLIN, 0};
     const int ms = msUntilNextReading();
     int ready;
+#if defined(__linux__)
+    // Its registration kept from wait to wait, epoll does less each second than poll.
+    epoll_event event;
+    do
+        ready = epoll_wait(m_epoll, &event, 1, ms);
+    while (ready < 0 && errno == EINTR);
+#else
+    pollfd wake{m_wake[0], POLLIN, 0};
     do
         ready = poll(&wake, 1, ms);
     while (ready < 0 && errno == EINTR);
+#endif
     if (ready < 0) {
         // A poll the kernel had no memory for: the time is waited for all the same, and read.
         const timespec wait{ms / 1000, (ms % 1000) * 1'000'000L};

@@ -98,6 +98,7 @@ private:
     // 0 while the thread is to go on, 1 once it is to stop; a byte on the pipe wakes it then.
     std::atomic<std::uint32_t> m_stop{0};
     std::array<int, 2> m_wake{-1, -1};
+    int m_epoll = -1;
     std::atomic<qint64> m_told{0};
     // Whether every reading is handed on when not drawn (Shown), or only another minute's.
     std::atomic<bool> m_handEvery{false};
